@@ -1,0 +1,48 @@
+#pragma once
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// DejaVu Sans (regular and bold), found through fontconfig and baked once per text size the interface
+// uses, at the framebuffer scale so text stays sharp on HiDPI screens. Dear ImGui 1.86 has no dynamic
+// font sizes, so every size drawn comes from the nearest baked font.
+struct FontSet {
+  struct Entry {
+    float size = 0;
+    ImFont* regular = nullptr;
+    ImFont* bold = nullptr;
+  };
+  std::vector<unsigned char> regular_data;  // the atlas borrows these bytes
+  std::vector<unsigned char> bold_data;
+  std::vector<Entry> entries;               // ascending size
+  std::string regular_path;
+  std::string bold_path;
+
+  ImFont* nearest(float size, bool strong) const;
+};
+
+// The sizes, in points, baked into the atlas.
+const std::vector<float>& baked_font_sizes();
+
+// The size of widgets' text when no size is given.
+inline constexpr float default_text_size = 14.0f;
+
+struct FontLoad {
+  std::unique_ptr<FontSet> fonts;  // null on failure
+  std::string error;               // why, in a sentence, when fonts is null
+};
+
+// Locates the font through fontconfig, checks that it covers every glyph the interface writes, bakes
+// every size into io.Fonts at pixel_scale (framebuffer pixels per point) and makes the 14-point regular
+// face the default. On success io.UserData points at the returned set; keep it alive with the context.
+FontLoad load_fonts(ImGuiIO& io, float pixel_scale);
+
+// Same, from explicit font files (an empty bold path reuses the regular face).
+FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string& regular_path,
+                               const std::string& bold_path);
+
+// The baked font nearest to `size` of the current context; the context's default font when none
+// was loaded through load_fonts.
+ImFont* font_at(float size, bool strong = false);

@@ -1,0 +1,44 @@
+#pragma once
+#include <imgui.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What a frame needs from the window, passed in rather than reached for, so the whole interface runs
+// headless in tests with a fake that records what was asked.
+
+// A captured frame: width × height pixels, RGBA, premultiplied alpha, top row first.
+struct CapturedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+using CaptureCallback = std::function<void(CapturedImage)>;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Window commands.
+  virtual void paint_while_hidden() = 0;                   // keep painting when hidden or covered
+  virtual void request_screenshot(CaptureCallback deliver) = 0;  // deliver may run after this frame
+  virtual void close() = 0;
+  virtual void request_repaint() = 0;                      // from the interface thread
+
+  // Texture factory: straight RGBA rows, top row first; linear filtering, clamped edges.
+  virtual ImTextureID create_texture(const uint8_t* rgba, int width, int height) = 0;
+  virtual void release_texture(ImTextureID texture) = 0;
+
+  // A repaint request any thread may call for as long as the handle lives.
+  virtual std::function<void()> repaint_handle() = 0;
+};
+
+// Input of one frame.
+struct FrameContext {
+  double time = 0;        // the toolkit's input time, seconds since start
+  float stable_dt = 0;    // the stable frame interval, seconds
+  Host& host;
+};

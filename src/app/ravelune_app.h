@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "app/palette.h"
+#include "app/report.h"
+#include "app/route_option.h"
+#include "app/shot.h"
+#include "app/startup.h"
+#include "app/toast.h"
+#include "city/city.h"
+#include "city/city_config.h"
+#include "common/vec2.h"
+#include "realmap/real_map.h"
+
+enum class AppliedVisuals : uint8_t { None, Day, Night };
+
+// The one application object: the simulated city with its trip and community, the catalogue, the
+// toasts, the pending screenshot and the whole real-map mode.
+struct RaveluneApp {
+  RealMap realmap;
+  City city;
+  std::vector<CityConfig> cities;
+  size_t city_index = 0;
+  std::vector<Report> reports;
+  std::set<uint32_t> handled;
+  uint32_t next_report_id = 1;
+  std::string query;
+  std::vector<RouteOption> options;
+  size_t selected = 0;
+  size_t dest_node = 0;  // meaningless while dest_name is absent
+  std::optional<std::string> dest_name;
+  std::vector<size_t> upcoming;
+  std::vector<Toast> toasts;
+  std::optional<Arrival> arrival;
+  std::optional<Shot> shot;
+  std::optional<uint32_t> real_ready_at;
+  uint64_t rng = 0xC0FFEE123456789Bull;
+  double clock = 0;
+  Vec2 view_center;
+  ScreenRect map_rect{{0, 0}, {1000, 800}};
+  size_t start_node = 0;
+  size_t from_node = 0;
+  size_t to_node = 0;
+  size_t cur_edge = 0;
+  float progress = 0;
+  float speed = 0;
+  double trip_start = 0;
+  float trip_length = 0;
+  Vec2 menu_point;
+  double next_spawn = 45;
+  double next_check = 0;
+  float sim_speed = 3.0f;
+  float zoom = 0.4f;
+  uint32_t points = 1240;
+  uint32_t my_reports = 18;
+  bool real_mode = true;
+  bool follow = false;
+  bool driving = false;
+  bool avoid_fast = false;
+  bool night = false;
+  bool report_menu_open = false;
+  bool reports_changed = false;
+  AppliedVisuals applied_night = AppliedVisuals::None;
+
+  // Builds the application as the window's creation step does: the first city, the real map, the two
+  // environment variables and, in a screenshot run, the staged scene. Needs a current ImGui context.
+  static std::unique_ptr<RaveluneApp> create(std::optional<std::string> screenshot, const StartupEnv& env,
+                                             ServiceUrls services);
+
+  // One frame.
+  void ui(const FrameContext& frame);
+
+  // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
+  void load_city(uint64_t i);
+
+  // The simulated city's per-frame simulation: clock, car, community.
+  void step(float dt);
+
+  explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services)) {}
+};
+
+// Spacing and padding of both light and dark styles.
+void adjust_style(ImGuiStyle& style);
+
+// The level title of a number of points.
+const char* level_title(uint32_t points);

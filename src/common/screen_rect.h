@@ -1,0 +1,10 @@
+#pragma once
+#include <imgui.h>
+
+// A rectangle of the window in logical points.
+struct ScreenRect {
+  ImVec2 min;
+  ImVec2 max;
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+};

@@ -1,0 +1,33 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ravelune_app.h"
+#include "app/startup.h"
+#include "platform/window.h"
+#include "realmap/service_config.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  std::optional<std::string> screenshot = screenshot_path(args);
+  StartupEnv env = read_startup_env();
+
+  WindowOptions options;
+  options.title = "Ravelune — navigation communautaire";
+  options.width = 1360;
+  options.height = 840;
+  options.min_width = 960;
+  options.min_height = 620;
+  options.screenshot_run = screenshot.has_value();
+
+  std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
+    std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
+    return [app](const FrameContext& frame) { app->ui(frame); };
+  });
+  if (error) {
+    std::cerr << "Error: " << *error << "\n";
+    return 1;
+  }
+  return 0;
+}

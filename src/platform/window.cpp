@@ -1,0 +1,190 @@
+#include "platform/window.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/fonts.h"
+
+namespace {
+
+std::string last_glfw_error;
+
+void on_glfw_error(int, const char* description) { last_glfw_error = description ? description : "unknown"; }
+
+// Lets other threads ask for a repaint for as long as the window lives, and not a moment longer.
+struct RepaintGate {
+  std::mutex mutex;
+  bool alive = true;
+  void request() {
+    std::lock_guard lock(mutex);
+    if (alive) glfwPostEmptyEvent();
+  }
+  void shut() {
+    std::lock_guard lock(mutex);
+    alive = false;
+  }
+};
+
+class GlfwHost final : public Host {
+ public:
+  explicit GlfwHost(GLFWwindow* window) : window_(window), gate_(std::make_shared<RepaintGate>()) {}
+
+  // The loop never stops drawing, hidden or not, so this needs nothing more.
+  void paint_while_hidden() override {}
+  void request_screenshot(CaptureCallback deliver) override { pending_capture_ = std::move(deliver); }
+  void close() override { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+  void request_repaint() override {}  // the loop repaints continuously
+
+  ImTextureID create_texture(const uint8_t* rgba, int width, int height) override {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
+  }
+
+  void release_texture(ImTextureID texture) override {
+    GLuint id = static_cast<GLuint>(reinterpret_cast<intptr_t>(texture));
+    glDeleteTextures(1, &id);
+  }
+
+  std::function<void()> repaint_handle() override {
+    std::shared_ptr<RepaintGate> gate = gate_;
+    return [gate] { gate->request(); };
+  }
+
+  // Reads the frame just rendered, before the swap; GL rows come bottom-up.
+  void deliver_capture(int fb_width, int fb_height) {
+    if (!pending_capture_) return;
+    CapturedImage image;
+    image.width = fb_width;
+    image.height = fb_height;
+    image.rgba.resize(static_cast<size_t>(fb_width) * static_cast<size_t>(fb_height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, fb_width, fb_height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    const size_t row = static_cast<size_t>(fb_width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < fb_height / 2; ++y) {
+      uint8_t* top = image.rgba.data() + static_cast<size_t>(y) * row;
+      uint8_t* bottom = image.rgba.data() + static_cast<size_t>(fb_height - 1 - y) * row;
+      std::memcpy(tmp.data(), top, row);
+      std::memcpy(top, bottom, row);
+      std::memcpy(bottom, tmp.data(), row);
+    }
+    CaptureCallback deliver = std::move(pending_capture_);
+    pending_capture_ = nullptr;
+    deliver(std::move(image));
+  }
+
+  void shut() { gate_->shut(); }
+
+ private:
+  GLFWwindow* window_;
+  std::shared_ptr<RepaintGate> gate_;
+  CaptureCallback pending_capture_;
+};
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowOptions& options,
+                                      const std::function<FrameFunction(Host&)>& create) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return last_glfw_error.empty() ? std::string("the windowing system could not start")
+                                                  : last_glfw_error;
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  if (options.screenshot_run) {
+    glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+  }
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    std::string error = last_glfw_error.empty() ? "the window could not be created" : last_glfw_error;
+    glfwTerminate();
+    return error;
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is saved between runs
+  io.LogFilename = nullptr;
+
+  int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
+  glfwGetWindowSize(window, &win_w, &win_h);
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  float scale = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
+  float xs = 1, ys = 1;
+  glfwGetWindowContentScale(window, &xs, &ys);
+  scale = std::max(scale, std::max(xs, ys));
+  FontLoad fonts = load_fonts(io, scale);
+  if (!fonts.fonts) {
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return fonts.error;
+  }
+
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+
+  GlfwHost host(window);
+  FrameFunction frame = create(host);
+
+  using clock = std::chrono::steady_clock;
+  const auto frame_budget = std::chrono::microseconds(16667);
+  auto frame_start = clock::now();
+  while (!glfwWindowShouldClose(window)) {
+    glfwPollEvents();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    frame(FrameContext{glfwGetTime(), io.DeltaTime, host});
+    ImGui::Render();
+
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    host.deliver_capture(fb_w, fb_h);
+
+    glfwSwapBuffers(window);
+    // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers)
+    // the loop holds itself near 60 Hz, so frame counts keep tracking real time.
+    if (clock::now() - frame_start < frame_budget) std::this_thread::sleep_until(frame_start + frame_budget);
+    frame_start = clock::now();
+  }
+
+  frame = nullptr;  // the application goes first: it may still own textures
+  host.shut();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return std::nullopt;
+}

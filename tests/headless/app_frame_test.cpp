@@ -1,0 +1,132 @@
+// Whole frames of the application, headless: modes, city choice, colours, time.
+#include <gtest/gtest.h>
+
+#include "app/ravelune_app.h"
+#include "common/imgui_color.h"
+#include "support/headless_ui.h"
+
+namespace {
+
+struct AppUi {
+  HeadlessUi ui;
+  std::unique_ptr<RaveluneApp> app;
+  HeadlessUi::Frame frame;
+
+  explicit AppUi(StartupEnv env, std::optional<std::string> shot = std::nullopt) {
+    app = RaveluneApp::create(std::move(shot), env, ServiceUrls{});
+    frame = [this](const FrameContext& f) { app->ui(f); };
+  }
+  void run(int n = 1) { ui.frames(n, frame); }
+};
+
+StartupEnv simulated() { return StartupEnv{std::string("city"), std::nullopt}; }
+
+TEST(AppFrame, SwitchesBetweenTheModesBothWays) {
+  AppUi a(StartupEnv{});
+  ASSERT_TRUE(a.app->real_mode);
+  a.run();
+  ASSERT_TRUE(a.ui.click("Plan simulé (hors ligne)", a.frame));
+  EXPECT_FALSE(a.app->real_mode);
+  a.run();
+  ASSERT_TRUE(a.ui.click("Carte réelle", a.frame));
+  EXPECT_TRUE(a.app->real_mode);
+}
+
+TEST(AppFrame, CityChooserRegeneratesTheChosenCityWithAWelcome) {
+  AppUi a(simulated());
+  a.run();
+  ASSERT_TRUE(a.ui.click("city", a.frame));
+  a.run();
+  ASSERT_TRUE(a.ui.click("Lyon", a.frame));
+  EXPECT_EQ(a.app->city_index, 1u);
+  EXPECT_EQ(a.app->city.name, "Lyon");
+  ASSERT_EQ(a.app->toasts.size(), 1u);
+  EXPECT_EQ(a.app->toasts[0].text, "Bienvenue à Lyon !");
+  EXPECT_EQ(a.app->toasts[0].color, colors::accent_blue);
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("La Saône et le Rhône entourent la Presqu'île · plan simplifié"));
+
+  // Choosing the city already shown does not reload it.
+  a.app->toasts.clear();
+  a.run();
+  ASSERT_TRUE(a.ui.click("city", a.frame));
+  a.run();
+  ASSERT_TRUE(a.ui.click("Lyon", a.frame));
+  EXPECT_TRUE(a.app->toasts.empty());
+}
+
+TEST(AppFrame, PanelColoursFollowTheNightSetting) {
+  AppUi a(simulated());
+  a.run();
+  EXPECT_EQ(window_background("side"), to_imu32(day_palette.panel_fill));
+  EXPECT_EQ(window_background("central"), to_imu32(day_palette.background));
+  a.app->night = true;
+  a.run();
+  EXPECT_EQ(window_background("side"), to_imu32(night_palette.panel_fill));
+  EXPECT_EQ(window_background("central"), to_imu32(night_palette.background));
+  EXPECT_EQ(a.app->applied_night, AppliedVisuals::Night);
+}
+
+TEST(AppFrame, NightSetInTheRealMapAlsoDarkensTheSimulatedCity) {
+  AppUi a(StartupEnv{});
+  a.run();
+  ASSERT_TRUE(a.ui.click("Réglages", a.frame));
+  ASSERT_TRUE(a.ui.click("Mode nuit", a.frame));
+  EXPECT_TRUE(a.app->night);
+  EXPECT_EQ(window_background("real-side"), to_imu32(day_palette.panel_fill));  // from the next frame on
+  a.run();
+  EXPECT_EQ(window_background("real-side"), to_imu32(night_palette.panel_fill));
+  ASSERT_TRUE(a.ui.click("Plan simulé (hors ligne)", a.frame));
+  a.run();
+  EXPECT_EQ(window_background("side"), to_imu32(night_palette.panel_fill));
+}
+
+TEST(AppFrame, TheSimulatedClockIsClampedAndFrozenUnderTheRealMap) {
+  AppUi a(simulated());
+  a.ui.dt = 2.0f;  // a stalled frame counts for 0.1 s
+  a.run();
+  EXPECT_NEAR(a.app->clock, 0.3, 1e-6);
+
+  a.app->real_mode = true;
+  a.ui.dt = 1.0f / 60.0f;
+  a.run(30);
+  EXPECT_NEAR(a.app->clock, 0.3, 1e-6);
+}
+
+TEST(AppFrame, AScreenshotRunStepsEveryFrameByOneSixtieth) {
+  AppUi a(simulated(), testing::TempDir() + "fixed-step.png");
+  a.ui.dt = 0.5f;
+  a.run(6);
+  EXPECT_NEAR(a.app->clock, 6 * 3.0 / 60.0, 1e-5);
+}
+
+TEST(AppFrame, ToastsAgeOnInterfaceTimeEvenWhileTheRealMapIsShown) {
+  AppUi a(StartupEnv{});
+  toast_long(a.app->toasts, "Bonjour", colors::accent_blue, 5.0);
+  a.run();
+  ASSERT_EQ(a.app->toasts.size(), 1u);
+  a.ui.dt = 0.1f;
+  a.run(49);
+  EXPECT_EQ(a.app->toasts.size(), 1u);
+  a.run(2);
+  EXPECT_TRUE(a.app->toasts.empty());
+}
+
+TEST(AppFrame, EveryFrameAsksForTheNextOne) {
+  AppUi a(simulated());
+  a.run(3);
+  EXPECT_EQ(a.ui.host.repaint_requests, 3);
+}
+
+TEST(AppFrame, SidePanelIsExactlyItsWidth) {
+  AppUi a(simulated());
+  a.run();
+  ASSERT_TRUE(a.ui.probe.has_text("Ravelune"));
+  ASSERT_TRUE(a.ui.probe.has_text("La route, ensemble"));
+  ASSERT_TRUE(a.ui.probe.has_text("1240 pts"));
+  ASSERT_TRUE(a.ui.probe.has_text("· Ravelune · 18 signalements"));
+  EXPECT_FLOAT_EQ(a.app->map_rect.min.x, 340.0f);
+  EXPECT_FLOAT_EQ(a.app->map_rect.max.x, 1360.0f);
+}
+
+}  // namespace

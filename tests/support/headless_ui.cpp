@@ -1,0 +1,91 @@
+#include "support/headless_ui.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cstdint>
+
+ImTextureID FakeHost::create_texture(const uint8_t*, int, int) {
+  ++textures_created;
+  auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(textures_created));
+  live_textures.push_back(id);
+  return id;
+}
+
+void FakeHost::release_texture(ImTextureID texture) {
+  ++textures_released;
+  std::erase(live_textures, texture);
+}
+
+HeadlessUi::HeadlessUi(ImVec2 display) {
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.DisplaySize = display;
+  io.DeltaTime = dt;
+  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+  fonts_ = load_fonts(io, 1.0f);
+  EXPECT_TRUE(fonts_.fonts) << fonts_.error;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+  install_ui_probe(&probe);
+}
+
+HeadlessUi::~HeadlessUi() {
+  install_ui_probe(nullptr);
+  ImGui::DestroyContext(context_);
+}
+
+void HeadlessUi::frame(const Frame& ui) {
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = dt;
+  time += dt;
+  probe.clear();
+  ImGui::NewFrame();
+  ui(FrameContext{time, dt, host});
+  ImGui::Render();
+  io.MouseWheel = 0;
+}
+
+void HeadlessUi::frames(int count, const Frame& ui) {
+  for (int i = 0; i < count; ++i) frame(ui);
+}
+
+void HeadlessUi::mouse_to(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
+void HeadlessUi::mouse_button(int button, bool down) { ImGui::GetIO().MouseDown[button] = down; }
+void HeadlessUi::wheel(float notches) { ImGui::GetIO().MouseWheel += notches; }
+void HeadlessUi::key(int imgui_key, bool down) { ImGui::GetIO().KeysDown[imgui_key] = down; }
+void HeadlessUi::type(std::string_view utf8) { ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str()); }
+
+void HeadlessUi::click_at(ImVec2 pos, const Frame& ui, int button) {
+  mouse_to(pos);
+  frame(ui);
+  mouse_button(button, true);
+  frame(ui);
+  mouse_button(button, false);
+  frame(ui);
+}
+
+bool HeadlessUi::click(std::string_view text, const Frame& ui, int button) {
+  auto it = probe.items.find(text);
+  if (it == probe.items.end()) {
+    ADD_FAILURE() << "no widget \"" << text << "\" in the last frame";
+    return false;
+  }
+  const ScreenRect r = it->second;
+  click_at(ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2), ui, button);
+  return true;
+}
+
+const ImDrawData* HeadlessUi::draw_data() const { return ImGui::GetDrawData(); }
+
+ImU32 window_background(const char* window_name) {
+  ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+  if (!window || !window->DrawList || window->DrawList->VtxBuffer.Size == 0) return 0;
+  return window->DrawList->VtxBuffer[0].col;
+}

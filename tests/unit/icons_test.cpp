@@ -1,0 +1,271 @@
+#include "app/icons.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/fonts.h"
+#include "common/imgui_color.h"
+
+namespace {
+
+// Headless frames; anti-aliasing is off where exact geometry is checked, so every vertex lies on the shape.
+class IconsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ctx_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {800, 600};
+    io.DeltaTime = 1.0f / 60.0f;
+    io.Fonts->AddFontDefault();
+    io.Fonts->Build();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  void TearDown() override { ImGui::DestroyContext(ctx_); }
+
+  ImDrawList* begin_frame() {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({800, 600});
+    ImGui::Begin("icons", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->Flags &= ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines |
+                   ImDrawListFlags_AntiAliasedLinesUseTex);
+    return dl;
+  }
+  void end_frame() {
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  ImGuiContext* ctx_ = nullptr;
+};
+
+std::vector<ImDrawVert> added_since(const ImDrawList* dl, int start) {
+  return {dl->VtxBuffer.Data + start, dl->VtxBuffer.Data + dl->VtxBuffer.Size};
+}
+
+struct Box {
+  ImVec2 min{1e30f, 1e30f}, max{-1e30f, -1e30f};
+  void add(ImVec2 p) {
+    min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y)};
+    max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y)};
+  }
+};
+
+// Consecutive vertices of one colour, with their bounds: one run per drawing step of a distinct colour.
+struct ColourRun {
+  ImU32 col;
+  Box box;
+};
+
+std::vector<ColourRun> runs_of(const std::vector<ImDrawVert>& verts) {
+  std::vector<ColourRun> runs;
+  for (const ImDrawVert& v : verts) {
+    if (runs.empty() || runs.back().col != v.col) runs.push_back({v.col, {}});
+    runs.back().box.add(v.pos);
+  }
+  return runs;
+}
+
+const ImVec2 centre = {400, 300};
+constexpr Rgba ink = rgb(30, 34, 44);
+
+struct ArrowCase {
+  Turn turn;
+  ImVec2 prev, tip;  // last two points of the path, in icon units
+};
+
+const ArrowCase arrow_cases[] = {
+    {Turn::Straight, {0, 0.48f}, {0, -0.5f}},
+    {Turn::SlightLeft, {0.1f, 0.05f}, {-0.38f, -0.45f}},
+    {Turn::SlightRight, {-0.1f, 0.05f}, {0.38f, -0.45f}},
+    {Turn::Left, {0.22f, -0.05f}, {-0.5f, -0.05f}},
+    {Turn::Right, {-0.22f, -0.05f}, {0.5f, -0.05f}},
+    {Turn::SharpLeft, {0.2f, -0.35f}, {-0.38f, 0.3f}},
+    {Turn::SharpRight, {-0.2f, -0.35f}, {0.38f, 0.3f}},
+};
+
+// The head ends the drawing: a triangle from the tip, its base 0.32 size back along the last leg, 0.48 wide.
+TEST_F(IconsTest, ArrowHeadSitsOnTheTipOfEveryTurn) {
+  const float s = 100.0f;
+  for (const ArrowCase& c : arrow_cases) {
+    ImDrawList* dl = begin_frame();
+    const int start = dl->VtxBuffer.Size;
+    draw_turn_icon(dl, c.turn, ink, centre, s);
+    const std::vector<ImDrawVert> v = added_since(dl, start);
+    end_frame();
+    ASSERT_GE(v.size(), 3u + 4u);
+    for (const ImDrawVert& x : v) EXPECT_EQ(x.col, to_imu32(ink));
+
+    const ImVec2 tip = v[v.size() - 3].pos, b1 = v[v.size() - 2].pos, b2 = v[v.size() - 1].pos;
+    EXPECT_EQ(tip.x, centre.x + c.tip.x * s);
+    EXPECT_EQ(tip.y, centre.y + c.tip.y * s);
+    const ImVec2 base = {(b1.x + b2.x) / 2, (b1.y + b2.y) / 2};
+    const ImVec2 back = {tip.x - base.x, tip.y - base.y};
+    const ImVec2 leg = {c.tip.x - c.prev.x, c.tip.y - c.prev.y};
+    EXPECT_NEAR(std::hypot(back.x, back.y), 0.32f * s, 1e-3f);
+    EXPECT_NEAR(back.x * leg.y - back.y * leg.x, 0.0f, 1e-3f);  // along the last leg
+    EXPECT_GT(back.x * leg.x + back.y * leg.y, 0.0f);
+    EXPECT_NEAR(std::hypot(b2.x - b1.x, b2.y - b1.y), 0.48f * s, 1e-3f);
+    EXPECT_NEAR((b2.x - b1.x) * back.x + (b2.y - b1.y) * back.y, 0.0f, 1e-2f);
+    // Clockwise on screen (y down), which ImGui's anti-aliased fill needs.
+    EXPECT_GT((b1.x - tip.x) * (b2.y - tip.y) - (b1.y - tip.y) * (b2.x - tip.x), 0.0f);
+  }
+}
+
+TEST_F(IconsTest, StraightArrowBounds) {
+  ImDrawList* dl = begin_frame();
+  const int start = dl->VtxBuffer.Size;
+  draw_turn_icon(dl, Turn::Straight, ink, centre, 100.0f);
+  Box box;
+  for (const ImDrawVert& v : added_since(dl, start)) box.add(v.pos);
+  end_frame();
+  // Shaft 16 wide from y + 48 up to the head's base; head 48 wide up to the tip at y − 50.
+  EXPECT_NEAR(box.min.x, centre.x - 24, 1e-3f);
+  EXPECT_NEAR(box.max.x, centre.x + 24, 1e-3f);
+  EXPECT_NEAR(box.min.y, centre.y - 50, 1e-3f);
+  EXPECT_NEAR(box.max.y, centre.y + 48, 1e-3f);
+}
+
+TEST_F(IconsTest, ArriveIsAFlagWithDarkSquares) {
+  const float s = 100.0f;
+  ImDrawList* dl = begin_frame();
+  const int start = dl->VtxBuffer.Size;
+  draw_turn_icon(dl, Turn::Arrive, ink, centre, s);
+  const std::vector<ImDrawVert> v = added_since(dl, start);
+  const std::vector<ColourRun> runs = runs_of(v);
+  end_frame();
+  ASSERT_EQ(runs.size(), 2u);  // pole and cloth, then the three squares
+  EXPECT_EQ(runs[0].col, to_imu32(ink));
+  EXPECT_EQ(runs[1].col, IM_COL32(0, 0, 0, 90));
+  const Box& flag = runs[0].box;
+  EXPECT_NEAR(flag.min.x, centre.x - 30, 1e-3f);
+  EXPECT_NEAR(flag.max.x, centre.x + 35, 1e-3f);
+  EXPECT_NEAR(flag.min.y, centre.y - 50, 1e-3f);
+  EXPECT_NEAR(flag.max.y, centre.y + 50, 1e-3f);
+
+  // Plain rectangles: four vertices each, top-left first and bottom-right third.
+  const ImVec2 top_left[] = {{-0.25f, -0.5f}, {-0.05f, -0.275f}, {0.15f, -0.5f}};
+  ASSERT_EQ(v.size() % 4, 0u);
+  const size_t first = v.size() - 12;
+  for (size_t k = 0; k < 3; ++k) {
+    const ImVec2 tl = v[first + 4 * k].pos, br = v[first + 4 * k + 2].pos;
+    EXPECT_NEAR(tl.x, centre.x + top_left[k].x * s, 1e-3f) << k;
+    EXPECT_NEAR(tl.y, centre.y + top_left[k].y * s, 1e-3f) << k;
+    EXPECT_NEAR(br.x - tl.x, 0.2f * s, 1e-3f) << k;
+    EXPECT_NEAR(br.y - tl.y, 0.225f * s, 1e-3f) << k;
+  }
+}
+
+// A zero size collapses every icon onto its centre, anti-aliased or not, without a NaN.
+TEST_F(IconsTest, ZeroSizeIsDegenerateButClean) {
+  const Turn turns[] = {Turn::Straight, Turn::SlightLeft, Turn::SlightRight, Turn::Left,
+                        Turn::Right,    Turn::SharpLeft,  Turn::SharpRight,  Turn::Arrive};
+  for (bool aa : {false, true}) {
+    for (Turn t : turns) {
+      ImDrawList* dl = begin_frame();
+      if (aa) dl->Flags |= ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines;
+      const int start = dl->VtxBuffer.Size;
+      draw_turn_icon(dl, t, ink, centre, 0.0f);
+      const std::vector<ImDrawVert> v = added_since(dl, start);
+      end_frame();
+      EXPECT_FALSE(v.empty());
+      for (const ImDrawVert& x : v) {
+        EXPECT_TRUE(std::isfinite(x.pos.x) && std::isfinite(x.pos.y)) << static_cast<int>(t);
+        if (!aa) {
+          EXPECT_TRUE(x.pos.x == centre.x && x.pos.y == centre.y) << static_cast<int>(t);
+        }
+      }
+    }
+  }
+}
+
+struct ReportCase {
+  ReportKind kind;
+  int colour_steps;  // shadow, disc, white ring and glyph, then the glyph's own detail in the kind colour
+};
+
+const ReportCase report_cases[] = {
+    {ReportKind::Jam, 3}, {ReportKind::Accident, 3}, {ReportKind::Police, 4},
+    {ReportKind::Danger, 4}, {ReportKind::Closed, 3},
+};
+
+TEST_F(IconsTest, ReportIconLayers) {
+  const float r = 20.0f;
+  for (const ReportCase& c : report_cases) {
+    ImDrawList* dl = begin_frame();
+    const int start = dl->VtxBuffer.Size;
+    draw_report_icon(dl, c.kind, centre, r);
+    const std::vector<ColourRun> runs = runs_of(added_since(dl, start));
+    end_frame();
+    const ImU32 kind_col = to_imu32(kind_color(c.kind));
+    ASSERT_EQ(static_cast<int>(runs.size()), c.colour_steps) << label(c.kind);
+    EXPECT_EQ(runs[0].col, IM_COL32(0, 0, 0, 60));
+    EXPECT_NEAR(runs[0].box.max.y, centre.y + r + 3.0f, 1e-3f);  // shadow: 1.5 lower, 1.5 larger
+    EXPECT_NEAR(runs[0].box.min.y, centre.y - r, 1e-3f);
+    EXPECT_EQ(runs[1].col, kind_col);
+    EXPECT_NEAR(runs[1].box.min.x, centre.x - r, 1e-3f);
+    EXPECT_NEAR(runs[1].box.max.x, centre.x + r, 1e-3f);
+    EXPECT_NEAR(runs[1].box.min.y, centre.y - r, 1e-3f);
+    EXPECT_NEAR(runs[1].box.max.y, centre.y + r, 1e-3f);
+    EXPECT_EQ(runs[2].col, IM_COL32_WHITE);
+    if (c.colour_steps == 4) {
+      EXPECT_EQ(runs[3].col, kind_col);
+      EXPECT_GT(runs[3].box.min.x, centre.x - 0.6f * r);
+      EXPECT_LT(runs[3].box.max.x, centre.x + 0.6f * r);
+    }
+    if (c.kind == ReportKind::Danger) {
+      // The "!" glyph lies inside its text box, centred on (x, y + 0.08 r).
+      const float size = 0.85f * r;
+      const ImVec2 ext = font_at(size)->CalcTextSizeA(size, 1e30f, 0.0f, "!");
+      const ImVec2 mid = {centre.x, centre.y + 0.08f * r};
+      EXPECT_GE(runs[3].box.min.x, mid.x - ext.x / 2 - 1e-3f);
+      EXPECT_LE(runs[3].box.max.x, mid.x + ext.x / 2 + 1e-3f);
+      EXPECT_GE(runs[3].box.min.y, mid.y - ext.y / 2 - 1e-3f);
+      EXPECT_LE(runs[3].box.max.y, mid.y + ext.y / 2 + 1e-3f);
+      EXPECT_NEAR((runs[3].box.min.x + runs[3].box.max.x) / 2, mid.x, 1.0f);
+    }
+  }
+}
+
+TEST_F(IconsTest, BigButtonSizeAndClick) {
+  struct Case {
+    const char* label;
+    float width;
+    bool grows;
+  };
+  const Case cases[] = {{"Partir", 200.0f, false}, {"Arrêter la navigation", 10.0f, true}};
+  for (const Case& c : cases) {
+    begin_frame();
+    big_button(c.label, c.width, colors::success_green);
+    const ImVec2 size = ImGui::GetItemRectSize();
+    end_frame();
+    EXPECT_EQ(size.y, 40.0f);
+    if (c.grows) {
+      EXPECT_GT(size.x, c.width);
+    } else {
+      EXPECT_EQ(size.x, c.width);
+    }
+  }
+
+  // Hover, press, release: only the release reports the click.
+  ImGuiIO& io = ImGui::GetIO();
+  const bool down[] = {false, true, false};
+  const bool clicked[] = {false, false, true};
+  for (int i = 0; i < 3; ++i) {
+    io.MousePos = {150, 120};
+    io.MouseDown[0] = down[i];
+    begin_frame();
+    ImGui::SetCursorScreenPos({100, 100});
+    const bool got = big_button("Démarrer", 200.0f, colors::success_green);
+    end_frame();
+    EXPECT_EQ(got, clicked[i]) << "frame " << i;
+  }
+}
+
+}  // namespace
