@@ -141,65 +141,74 @@ std::vector<Segment> candidate_segments(const CityConfig& config, const std::vec
   return segments;
 }
 
-// Counts the nodes reachable from node 0 over alive segments. The incidence of every candidate
-// segment is built once; a walk skips the dead ones, so repeated tests allocate nothing.
-class Reachability {
+// The open roads of each junction as four direction bits, so a connectivity walk touches only the
+// node arrays. Buffers are kept between walks: thinning runs one walk per street drawn for removal.
+class GridLinks {
  public:
-  Reachability(size_t node_count, const std::vector<Segment>& segments)
-      : first_(node_count + 1, 0), visited_(node_count, 0) {
-    for (const Segment& s : segments) {
-      ++first_[s.a + 1];
-      ++first_[s.b + 1];
-    }
-    for (size_t n = 0; n < node_count; ++n) first_[n + 1] += first_[n];
-    incident_.resize(first_[node_count]);
-    std::vector<size_t> fill(first_.begin(), first_.end() - 1);
-    for (size_t i = 0; i < segments.size(); ++i) {
-      incident_[fill[segments[i].a]++] = i;
-      incident_[fill[segments[i].b]++] = i;
-    }
+  GridLinks(size_t node_count, size_t cols) : cols_(cols), open_(node_count, 0), visited_(node_count, 0) {
     stack_.reserve(node_count);
   }
 
-  size_t reached_from_first(const std::vector<Segment>& segments, const std::vector<uint8_t>& alive) {
-    if (visited_.empty()) return 0;
+  void set(const Segment& s, bool alive) {
+    bool west_east = s.b == s.a + 1;
+    toggle(s.a, west_east ? kEast : kSouth, alive);
+    toggle(s.b, west_east ? kWest : kNorth, alive);
+  }
+
+  // Depth-first walk from node 0 with an explicit stack; returns the number of nodes reached.
+  size_t reached_from_first() {
+    if (open_.empty()) return 0;
     std::fill(visited_.begin(), visited_.end(), 0);
     stack_.clear();
-    stack_.push_back(0);
-    visited_[0] = 1;
-    size_t reached = 1;
+    size_t reached = 0;
+    visit(0, reached);
     while (!stack_.empty()) {
       size_t n = stack_.back();
       stack_.pop_back();
-      for (size_t k = first_[n]; k < first_[n + 1]; ++k) {
-        size_t s = incident_[k];
-        if (!alive[s]) continue;
-        size_t other = segments[s].a == n ? segments[s].b : segments[s].a;
-        if (visited_[other]) continue;
-        visited_[other] = 1;
-        ++reached;
-        stack_.push_back(other);
-      }
+      uint8_t open = open_[n];
+      if (open & kEast) visit(n + 1, reached);
+      if (open & kWest) visit(n - 1, reached);
+      if (open & kSouth) visit(n + cols_, reached);
+      if (open & kNorth) visit(n - cols_, reached);
     }
     return reached;
   }
 
  private:
-  std::vector<size_t> first_;  // incident_[first_[n] .. first_[n + 1]) are node n's segments
-  std::vector<size_t> incident_;
+  static constexpr uint8_t kEast = 1, kWest = 2, kSouth = 4, kNorth = 8;
+
+  void toggle(size_t node, uint8_t direction, bool on) {
+    open_[node] = on ? open_[node] | direction : open_[node] & ~direction;
+  }
+
+  void visit(size_t node, size_t& reached) {
+    if (visited_[node]) return;
+    visited_[node] = 1;
+    ++reached;
+    stack_.push_back(node);
+  }
+
+  size_t cols_;
+  std::vector<uint8_t> open_;
   std::vector<uint8_t> visited_;
   std::vector<size_t> stack_;
 };
 
 // Removes about 11 % of the ordinary streets, refusing any removal that would cut the network.
-std::vector<uint8_t> thin_streets(size_t node_count, const std::vector<Segment>& segments, Xorshift64& rng) {
+std::vector<uint8_t> thin_streets(size_t node_count, size_t cols, const std::vector<Segment>& segments,
+                                  Xorshift64& rng) {
   std::vector<uint8_t> alive(segments.size(), 1);
-  Reachability reach(node_count, segments);
+  GridLinks links(node_count, cols);
+  for (const Segment& s : segments) links.set(s, true);
   for (size_t i = 0; i < segments.size(); ++i) {
     if (segments[i].line->road_class != 0) continue;
     if (rng.uniform() >= kThinChance) continue;
-    alive[i] = 0;
-    if (reach.reached_from_first(segments, alive) < node_count) alive[i] = 1;
+    links.set(segments[i], false);
+    if (links.reached_from_first() < node_count) {
+      links.set(segments[i], true);
+    } else {
+      alive[i] = 0;
+    }
   }
   return alive;
 }
@@ -245,6 +254,7 @@ City generate(const CityConfig& config) {
       Vec2 p{static_cast<float>(c) * kGrid + (u1 - 0.5f) * 2.0f * jitter,
              static_cast<float>(r) * kGrid + (u2 - 0.5f) * 2.0f * jitter};
       city.nodes.push_back({{}, push_off_rivers(config.rivers, c, r, p)});
+      city.nodes.back().edges.reserve(4);  // a grid junction has at most four roads
     }
   }
 
@@ -252,7 +262,7 @@ City generate(const CityConfig& config) {
   std::vector<GridLine> rows = row_lines(config, names);
   std::vector<GridLine> cols = column_lines(config, names);
   std::vector<Segment> segments = candidate_segments(config, rows, cols);
-  std::vector<uint8_t> alive = thin_streets(city.nodes.size(), segments, rng);
+  std::vector<uint8_t> alive = thin_streets(city.nodes.size(), C, segments, rng);
 
   city.edges.reserve(segments.size());
   for (size_t i = 0; i < segments.size(); ++i) {

@@ -1,0 +1,98 @@
+// The screenshot step of a --screenshot run, driven headless with a host that records the capture request.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "app/ravelune_app.h"
+#include "app/screenshot.h"
+#include "support/headless_ui.h"
+
+namespace {
+
+TEST(Screenshot, StraightAlphaKeepsTransparentAndOpaquePixelsExactly) {
+  std::vector<uint8_t> px = {
+      10, 20, 30, 0,      // transparent: untouched
+      10, 20, 30, 255,    // opaque: untouched
+      64, 32, 0, 128,     // half: doubled, rounded
+      100, 100, 100, 50,  // over-bright premultiplied: clamped
+  };
+  to_straight_alpha(px);
+  EXPECT_EQ(px, (std::vector<uint8_t>{10, 20, 30, 0, 10, 20, 30, 255, 128, 64, 0, 128, 255, 255, 255, 50}));
+}
+
+TEST(Screenshot, WritesPngWhateverTheExtensionAndCreatesFolders) {
+  std::string dir = testing::TempDir() + "shot-folders";
+  std::filesystem::remove_all(dir);
+  std::string path = dir + "/a/b/picture.jpg";
+  CapturedImage img{2, 1, {1, 2, 3, 255, 4, 5, 6, 0}};
+  ASSERT_EQ(write_png(path, img), std::nullopt);
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(stbi_info(path.c_str(), &w, &h, &n), 1);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + 8), img.rgba);
+  stbi_image_free(data);
+
+  std::optional<std::string> err = write_png("/proc/no-such-place/x.png", img);
+  ASSERT_TRUE(err);
+  EXPECT_FALSE(err->empty());
+}
+
+TEST(Screenshot, SimulatedCitySceneIsCapturedAtFrame120ThenSavedAndClosed) {
+  HeadlessUi ui;
+  std::string path = testing::TempDir() + "headless-shot/city.png";
+  std::filesystem::remove_all(testing::TempDir() + "headless-shot");
+  auto app = RaveluneApp::create(path, StartupEnv{std::string("city"), std::nullopt}, ServiceUrls{});
+  EXPECT_EQ(app->next_spawn, 1e9);
+  EXPECT_EQ(app->map_rect.max.x, 1020.0f);
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  ui.frames(119, frame);
+  EXPECT_TRUE(ui.host.screenshot_requests.empty());
+  ui.frame(frame);
+  ASSERT_EQ(ui.host.screenshot_requests.size(), 1u);
+  EXPECT_EQ(ui.host.paint_while_hidden_calls, 120);
+  ui.frames(5, frame);  // the request is sent once
+  EXPECT_EQ(ui.host.screenshot_requests.size(), 1u);
+  EXPECT_EQ(ui.host.close_requests, 0);
+
+  ui.host.screenshot_requests[0](CapturedImage{1, 1, {128, 64, 0, 128}});
+  testing::internal::CaptureStderr();
+  ui.frame(frame);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot saved to " + path + "\n");
+  EXPECT_EQ(ui.host.close_requests, 1);
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(data, data + 4), (std::vector<uint8_t>{255, 128, 0, 128}));
+  stbi_image_free(data);
+}
+
+TEST(Screenshot, GivesUpWhenTheCaptureNeverArrives) {
+  HeadlessUi ui;
+  auto app = RaveluneApp::create(testing::TempDir() + "never.png", StartupEnv{std::string("city"), std::nullopt},
+                                 ServiceUrls{});
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  ui.frames(2400, frame);
+  EXPECT_EQ(ui.host.close_requests, 0);
+  testing::internal::CaptureStderr();
+  ui.frame(frame);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot never arrived\n");
+  EXPECT_EQ(ui.host.close_requests, 1);
+}
+
+TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
+  HeadlessUi ui;
+  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{});
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  ui.frames(900, frame);
+  EXPECT_TRUE(app->real_mode);
+  ui.frame(frame);
+  EXPECT_FALSE(app->real_mode);
+  ui.frame(frame);
+  EXPECT_EQ(ui.host.screenshot_requests.size(), 1u);  // frame 902, the next one
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// Starts the real binary under the X server this test runs in and looks at its window through X11.
+#include <gtest/gtest.h>
+// X11 after GoogleTest: its macros (None, Bool, Status) would break gtest's templates.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const title = "Ravelune — navigation communautaire";
+
+struct Child {
+  pid_t pid = -1;
+  std::string stderr_path;
+};
+
+// Starts the binary with extra environment entries ("NAME=value", or "NAME" to remove one).
+Child start(const std::vector<std::string>& args, const std::vector<std::string>& env_changes) {
+  Child child;
+  child.stderr_path = testing::TempDir() + "ravelune-stderr-" + std::to_string(getpid()) + "-" +
+                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  child.pid = fork();
+  if (child.pid == 0) {
+    for (const std::string& e : env_changes) {
+      size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    int fd = open(child.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    std::string binary = RAVELUNE_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Waits for the child's exit status, killing it after `limit`.
+std::optional<int> wait_exit(const Child& child, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) == child.pid)
+      return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, nullptr, 0);
+  return std::nullopt;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> utf8_name(Display* d, Window w) {
+  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) !=
+          Success ||
+      !data)
+    return std::nullopt;
+  std::string name(reinterpret_cast<char*>(data), count);
+  XFree(data);
+  return name;
+}
+
+// Depth-first search of the window tree for the window titled `wanted`.
+Window find_window(Display* d, Window root, const std::string& wanted) {
+  if (std::optional<std::string> name = utf8_name(d, root); name && *name == wanted) return root;
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, root, &r, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = find_window(d, children[i], wanted);
+  if (children) XFree(children);
+  return found;
+}
+
+TEST(Window, HasItsTitleSizeAndMinimumSizeAndClosesCleanly) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "no X display: run under xvfb-run";
+  Child child = start({}, {"RAVELUNE_DEMO=city"});
+
+  Window w = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!w && std::chrono::steady_clock::now() < deadline) {
+    w = find_window(d, DefaultRootWindow(d), title);
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(w, 0u) << read_all(child.stderr_path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  XWindowAttributes attrs{};
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &attrs));
+  EXPECT_EQ(attrs.width, 1360);
+  EXPECT_EQ(attrs.height, 840);
+
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, w, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 960);
+  EXPECT_EQ(hints.min_height, 620);
+
+  // Close it as a window manager would.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 0) << read_all(child.stderr_path);
+  XCloseDisplay(d);
+}
+
+TEST(Window, WithoutADisplayReportsTheErrorAndExitsWithOne) {
+  Child child = start({}, {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 1);
+  std::string err = read_all(child.stderr_path);
+  EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n');
+}
+
+TEST(Window, WithoutAUsableFontReportsTheErrorAndExitsWithOne) {
+  std::string conf = testing::TempDir() + "no-fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  std::string cache = testing::TempDir() + "no-fonts-cache";
+  Child child = start({}, {"RAVELUNE_DEMO=city", "FONTCONFIG_FILE=" + conf, "XDG_CACHE_HOME=" + cache});
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 1);
+  std::string err = read_all(child.stderr_path);
+  EXPECT_NE(err.find("Error: "), std::string::npos) << err;
+}
+
+TEST(Window, ScreenshotRunSavesAPngOfTheWindow) {
+  std::string path = testing::TempDir() + "window-shot/nested/city.jpg";
+  std::filesystem::remove_all(testing::TempDir() + "window-shot");
+  Child child = start({"--screenshot", path}, {"RAVELUNE_DEMO=city"});
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 0);
+  EXPECT_EQ(read_all(child.stderr_path), "screenshot saved to " + path + "\n");
+  std::string png = read_all(path);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) |
+           (static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16) |
+           (static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8) |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 1360u);
+  EXPECT_EQ(be32(20), 840u);
+}
+
+}  // namespace
