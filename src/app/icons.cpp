@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/fonts.h"
+#include "app/ui_probe.h"
 #include "common/imgui_color.h"
 
 namespace {
@@ -134,6 +135,7 @@ bool big_button(const char* label, float width, Rgba fill) {
   ImVec2 size = {width, std::fmax(40.0f, text.y + 2.0f * pad.y)};
   if (width > 0.0f) size.x = std::fmax(width, text.x + 2.0f * pad.x);
   const bool clicked = ImGui::Button(label, size);
+  probe_item(label);
 
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(4);

@@ -108,6 +108,7 @@ struct Segment {
   size_t a;
   size_t b;
   const GridLine* line;
+  bool west_east;
 };
 
 bool river_cuts(const std::vector<RiverSpec>& rivers, bool vertical, size_t line, size_t crossing) {
@@ -131,10 +132,10 @@ std::vector<Segment> candidate_segments(const CityConfig& config, const std::vec
       size_t here = r * C + c;
       // A river across a grid gap cuts every street over it except at its bridges.
       if (c + 1 < C && !river_cuts(config.rivers, true, c, r)) {
-        segments.push_back({here, here + 1, &rows[r]});
+        segments.push_back({here, here + 1, &rows[r], true});
       }
       if (r + 1 < R && !river_cuts(config.rivers, false, r, c)) {
-        segments.push_back({here, here + C, &cols[c]});
+        segments.push_back({here, here + C, &cols[c], false});
       }
     }
   }
@@ -150,9 +151,8 @@ class GridLinks {
   }
 
   void set(const Segment& s, bool alive) {
-    bool west_east = s.b == s.a + 1;
-    toggle(s.a, west_east ? kEast : kSouth, alive);
-    toggle(s.b, west_east ? kWest : kNorth, alive);
+    toggle(s.a, s.west_east ? kEast : kSouth, alive);
+    toggle(s.b, s.west_east ? kWest : kNorth, alive);
   }
 
   // Depth-first walk from node 0 with an explicit stack; returns the number of nodes reached.
@@ -178,7 +178,7 @@ class GridLinks {
   static constexpr uint8_t kEast = 1, kWest = 2, kSouth = 4, kNorth = 8;
 
   void toggle(size_t node, uint8_t direction, bool on) {
-    open_[node] = on ? open_[node] | direction : open_[node] & ~direction;
+    open_[node] = static_cast<uint8_t>(on ? open_[node] | direction : open_[node] & ~direction);
   }
 
   void visit(size_t node, size_t& reached) {
@@ -282,15 +282,13 @@ City generate(const CityConfig& config) {
     city.nodes[s.b].edges.push_back(index);
   }
 
-  if (C > 0 && R > 0) {
-    city.blocks.reserve((C - 1) * (R - 1));
-    for (size_t r = 0; r + 1 < R; ++r) {
-      for (size_t c = 0; c + 1 < C; ++c) {
-        size_t nw = r * C + c;
-        city.blocks.push_back(
-            {{city.nodes[nw].pos, city.nodes[nw + 1].pos, city.nodes[nw + C + 1].pos, city.nodes[nw + C].pos},
-             block_kind(config, c, r)});
-      }
+  city.blocks.reserve((C - 1) * (R - 1));
+  for (size_t r = 0; r + 1 < R; ++r) {
+    for (size_t c = 0; c + 1 < C; ++c) {
+      size_t nw = r * C + c;
+      city.blocks.push_back(
+          {{city.nodes[nw].pos, city.nodes[nw + 1].pos, city.nodes[nw + C + 1].pos, city.nodes[nw + C].pos},
+           block_kind(config, c, r)});
     }
   }
 

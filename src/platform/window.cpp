@@ -22,6 +22,20 @@ std::string last_glfw_error;
 
 void on_glfw_error(int, const char* description) { last_glfw_error = description ? description : "unknown"; }
 
+// Framebuffer pixels per point: fonts are rasterized at this scale to stay sharp on HiDPI screens.
+float pixel_scale(GLFWwindow* window) {
+  int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
+  glfwGetWindowSize(window, &win_w, &win_h);
+  glfwGetFramebufferSize(window, &fb_w, &fb_h);
+  float scale = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
+  float xs = 1, ys = 1;
+  glfwGetWindowContentScale(window, &xs, &ys);
+  return std::max(scale, std::max(xs, ys));
+}
+
+bool scale_changed = false;
+void on_content_scale(GLFWwindow*, float, float) { scale_changed = true; }
+
 // Lets other threads ask for a repaint for as long as the window lives, and not a moment longer.
 struct RepaintGate {
   std::mutex mutex;
@@ -133,13 +147,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
 
-  int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
-  glfwGetWindowSize(window, &win_w, &win_h);
-  glfwGetFramebufferSize(window, &fb_w, &fb_h);
-  float scale = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
-  float xs = 1, ys = 1;
-  glfwGetWindowContentScale(window, &xs, &ys);
-  scale = std::max(scale, std::max(xs, ys));
+  float scale = pixel_scale(window);
   FontLoad fonts = load_fonts(io, scale);
   if (!fonts.fonts) {
     ImGui::DestroyContext();
@@ -150,6 +158,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
 
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  glfwSetWindowContentScaleCallback(window, on_content_scale);
 
   GlfwHost host(window);
   FrameFunction frame = create(host);
@@ -157,8 +166,24 @@ std::optional<std::string> run_window(const WindowOptions& options,
   using clock = std::chrono::steady_clock;
   const auto frame_budget = std::chrono::microseconds(16667);
   auto frame_start = clock::now();
+  int fb_w = 0, fb_h = 0;
   while (!glfwWindowShouldClose(window)) {
     glfwPollEvents();
+    if (scale_changed) {
+      // Moved to a screen of another density: bake the fonts again, between frames.
+      scale_changed = false;
+      if (float now_scale = pixel_scale(window); now_scale != scale) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        FontLoad rebuilt = load_fonts(io, now_scale);
+        if (rebuilt.fonts) {
+          fonts = std::move(rebuilt);
+          scale = now_scale;
+        } else {
+          fonts = load_fonts(io, scale);
+        }
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      }
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();

@@ -104,8 +104,8 @@ TEST(Catalogue, SevenCitiesInOrder) {
   std::vector<CityConfig> all = cities::all();
   std::vector<std::string_view> names;
   for (const CityConfig& c : all) names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string_view>{"Paris", "Lyon", "Marseille", "Bordeaux", "Toulouse", "Lille",
-                                                   "Rivebourg (ville imaginaire)"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Paris", "Lyon", "Marseille", "Bordeaux", "Toulouse",
+                                                  "Lille", "Rivebourg (ville imaginaire)"}));
 }
 
 TEST(Catalogue, EveryCityStartsAtMaisonAndLeadsToTravail) {
@@ -190,7 +190,10 @@ TEST(Catalogue, AccentedNamesAreUtf8) {
   EXPECT_EQ(all[0].places[6].name, "Sacr\xC3\xA9-C\xC5\x93ur");
   EXPECT_EQ(all[1].rivers[0].name, "La Sa\xC3\xB4ne");
   EXPECT_EQ(all[1].places[6].name, "Parc de la T\xC3\xAAte d'Or");
-  EXPECT_EQ(all[2].tagline, "La mer M\xC3\xA9" "diterran\xC3\xA9" "e borde la ville \xC3\xA0 l'ouest");
+  EXPECT_EQ(all[2].tagline,
+            "La mer M\xC3\xA9"
+            "diterran\xC3\xA9"
+            "e borde la ville \xC3\xA0 l'ouest");
 }
 
 TEST(Catalogue, GeneratedCitiesAreConnectedAndStartOnARoad) {
