@@ -295,25 +295,25 @@ City generate(const CityConfig& config) {
   const float width = static_cast<float>(C - 1) * kGrid;
   const float height = static_cast<float>(R - 1) * kGrid;
   city.rivers.reserve(config.rivers.size());
-  for (const RiverSpec& spec : config.rivers) {
-    River river{{}, spec.name};
-    float span = spec.vertical ? height : width;
+  for (const RiverSpec& recipe_item : config.rivers) {
+    River river{{}, recipe_item.name};
+    float span = recipe_item.vertical ? height : width;
     river.points.reserve(kRiverPoints);
     for (size_t i = 0; i < kRiverPoints; ++i) {
       float s =
           (span + 2.0f * kRiverOverhang) * static_cast<float>(i) / static_cast<float>(kRiverPoints - 1) -
           kRiverOverhang;
-      float o = meander(spec, s);
-      river.points.push_back(spec.vertical ? Vec2{o, s} : Vec2{s, o});
+      float o = meander(recipe_item, s);
+      river.points.push_back(recipe_item.vertical ? Vec2{o, s} : Vec2{s, o});
     }
     city.rivers.push_back(std::move(river));
   }
 
   city.places.reserve(config.places.size());
-  for (const PlaceSpec& spec : config.places) {
-    size_t node = std::min(spec.col, C - 1) + std::min(spec.row, R - 1) * C;
+  for (const PlaceSpec& recipe_item : config.places) {
+    size_t node = std::min(recipe_item.col, C - 1) + std::min(recipe_item.row, R - 1) * C;
     city.places.push_back(
-        {spec.name, spec.category, spec.letter, node, rgb(spec.rgb[0], spec.rgb[1], spec.rgb[2])});
+        {recipe_item.name, recipe_item.category, recipe_item.letter, node, rgb(recipe_item.rgb[0], recipe_item.rgb[1], recipe_item.rgb[2])});
   }
 
   if (config.coast) city.sea = -40.0f;

@@ -205,21 +205,21 @@ TEST(Generate, RiverCentreLinesReachBeyondTheCity) {
     City city = generate(recipe);
     ASSERT_EQ(city.rivers.size(), recipe.rivers.size());
     for (size_t i = 0; i < city.rivers.size(); ++i) {
-      const RiverSpec& spec = recipe.rivers[i];
+      const RiverSpec& recipe_item = recipe.rivers[i];
       const std::vector<Vec2>& points = city.rivers[i].points;
-      EXPECT_EQ(city.rivers[i].name, spec.name);
+      EXPECT_EQ(city.rivers[i].name, recipe_item.name);
       ASSERT_EQ(points.size(), 81u);
-      float span = spec.vertical ? city.height : city.width;
-      auto along = [&](Vec2 p) { return spec.vertical ? p.y : p.x; };
+      float span = recipe_item.vertical ? city.height : city.width;
+      auto along = [&](Vec2 p) { return recipe_item.vertical ? p.y : p.x; };
       EXPECT_EQ(along(points.front()), -400.0f);
       EXPECT_FLOAT_EQ(along(points.back()), span + 400.0f);
       for (size_t k = 0; k < points.size(); ++k) {
         if (k > 0) {
           EXPECT_LT(along(points[k - 1]), along(points[k]));
         }
-        float centre = (spec.line + 0.5f) * 170.0f;
-        float across = spec.vertical ? points[k].x : points[k].y;
-        EXPECT_LE(std::abs(across - centre), spec.amplitude + 1e-3f);
+        float centre = (recipe_item.line + 0.5f) * 170.0f;
+        float across = recipe_item.vertical ? points[k].x : points[k].y;
+        EXPECT_LE(std::abs(across - centre), recipe_item.amplitude + 1e-3f);
       }
     }
   }
