@@ -48,7 +48,11 @@ std::unique_ptr<RaveluneApp> RaveluneApp::create(std::optional<std::string> scre
       app.toasts.clear();
     }
   }
-  if (app.shot) screenshot_startup(app, env.demo);
+  if (app.shot) {
+    screenshot_startup(app, env.demo);
+  } else {
+    for (int i = 0; i < 8; ++i) app.spawn_community(true);
+  }
   return owned;
 }
 
@@ -70,6 +74,7 @@ void RaveluneApp::load_city(uint64_t i) {
   cur_edge = city.nodes[start_node].edges[0];
   progress = 0;
   speed = 0;
+  for (int k = 0; k < 8; ++k) spawn_community(true);
 
   // Fit the whole city in the last map rectangle.
   float ax = std::max(map_rect.width() - 160.0f, 200.0f);
@@ -80,11 +85,6 @@ void RaveluneApp::load_city(uint64_t i) {
   view_center = Vec2{city.width / 2, city.height / 2};
   follow = false;
   toast_long(toasts, "Bienvenue à " + std::string(city.name) + " !", colors::accent_blue, 5.0);
-}
-
-void RaveluneApp::step(float dt) {
-  // The product in 32 bits, the sum in 64.
-  clock += static_cast<double>(sim_speed * dt);
 }
 
 void RaveluneApp::ui(const FrameContext& frame) {

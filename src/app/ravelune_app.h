@@ -13,10 +13,26 @@
 #include "app/shot.h"
 #include "app/startup.h"
 #include "app/toast.h"
+#include "app/traffic.h"
+#include "route/fastest.h"
+#include "route/turn.h"
 #include "city/city.h"
 #include "city/city_config.h"
 #include "common/vec2.h"
 #include "realmap/real_map.h"
+
+// One maneuver ahead: the turn, the street it leads onto, the distance from the car to its junction.
+struct Maneuver {
+  Turn turn;
+  std::string street;
+  float distance;
+};
+
+// What is left of the running trip.
+struct Remaining {
+  float distance = 0;  // m
+  float time = 0;      // s
+};
 
 enum class AppliedVisuals : uint8_t { None, Day, Night };
 
@@ -79,14 +95,52 @@ struct RaveluneApp {
   // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
   void load_city(uint64_t i);
 
-  // The simulated city's per-frame simulation: clock, car, community.
+  // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
   void step(float dt);
+
+  // Traffic now (route_options.cpp).
+  std::optional<float> edge_time(size_t edge) const;
+  float edge_speed_kmh(size_t edge) const;
+  EdgeTimes current_edge_times() const;
+
+  // Destinations and options (route_options.cpp).
+  void plan(size_t node, std::string name);
+  void compute_options();
+  RouteOption option_from(Path path) const;
+  std::vector<Maneuver> maneuvers(size_t max) const;
+
+  // The trip (trip.cpp).
+  void start_drive();
+  void stop_drive();
+  void advance_edges();
+  Vec2 car_pos() const;
+  Remaining remaining() const;
+
+  // The community (community.cpp).
+  Report& push_report(ReportKind kind, size_t edge, std::string_view author, float t, double offset);
+  void spawn_community(bool startup);
+  void check_reroute();
+  void community_step();  // expiry, spawning, then the reroute check or the options' refresh
+  void add_my_report(ReportKind kind, size_t edge, float t);
+  void thank_report(uint32_t id);
+  void confirm_report(uint32_t id);
+  void remove_report(uint32_t id);
+  Vec2 report_pos(const Report& report) const;
 
   explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services)) {}
 };
 
 // Spacing and padding of both light and dark styles.
 void adjust_style(ImGuiStyle& style);
+
+// Texts of an option card.
+std::string option_tag(const std::vector<RouteOption>& options, size_t index);
+std::string option_traffic_line(const RouteOption& option);
+
+// The simulated day starts at 08:12: clock 0 is 29520 s after midnight.
+inline constexpr double day_start = 29520.0;
+// "HH:MM" of the simulated clock plus a duration, saturating at midnight for negative sums.
+std::string clock_time(double clock, float plus_seconds);
 
 // The level title of a number of points.
 const char* level_title(uint32_t points);

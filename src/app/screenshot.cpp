@@ -11,6 +11,60 @@
 
 #include "app/ravelune_app.h"
 
+namespace {
+
+// A drive in progress with reports around it: a third of the way to work, two reports ahead, five
+// fixed ones around the city and the reroute toast.
+void stage_drive(RaveluneApp& app) {
+  app.start_drive();
+  const float d = 0.3f * app.trip_length;
+  for (float x = 0; x < d; x += 20.0f) {
+    app.progress += 20.0f;
+    app.advance_edges();
+  }
+  app.speed = app.edge_speed_kmh(app.cur_edge);
+
+  float ahead = app.city.edges[app.cur_edge].length - app.progress;
+  bool police = false, jam = false;
+  for (size_t e : app.upcoming) {
+    if (!police && ahead > 150.0f) {
+      app.push_report(ReportKind::Police, e, "Karim", 0.5f, -240.0);
+      police = true;
+    } else if (police && !jam && ahead > 900.0f) {
+      app.push_report(ReportKind::Jam, e, "Sophie", 0.4f, -420.0);
+      jam = true;
+    }
+    ahead += app.city.edges[e].length;
+  }
+
+  static constexpr struct {
+    size_t col, row;
+    ReportKind kind;
+    const char* author;
+    double age;
+  } fixed[] = {
+      {5, 6, ReportKind::Accident, "Thomas", 0},   {11, 4, ReportKind::Danger, "Inès", 200},
+      {6, 2, ReportKind::Closed, "Marc", 400},     {12, 6, ReportKind::Jam, "Chloé", 600},
+      {8, 7, ReportKind::Danger, "Hugo", 800},
+  };
+  for (const auto& f : fixed) {
+    size_t node = f.row * app.city.cols + f.col;
+    if (node >= app.city.nodes.size() || app.city.nodes[node].edges.empty()) continue;
+    size_t edge = app.city.nodes[node].edges[0];
+    if (edge == app.cur_edge || std::find(app.upcoming.begin(), app.upcoming.end(), edge) != app.upcoming.end())
+      continue;
+    app.push_report(f.kind, edge, f.author, 0.5f, -f.age);
+  }
+
+  app.zoom = 0.72f;
+  app.view_center = app.car_pos();
+  app.follow = true;
+  toast_long(app.toasts, "Itinéraire recalculé — 3 min gagnées grâce aux signalements", colors::success_green,
+             60.0);
+}
+
+}  // namespace
+
 void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
   // The community stays silent for the whole run.
   app.next_spawn = 1'000'000'000.0;
@@ -21,7 +75,11 @@ void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo
                           0.2f, 1.6f);
     app.view_center = Vec2{app.city.width / 2, app.city.height / 2};
     app.follow = false;
+    return;
   }
+  app.plan(app.city.places[1].node, "Travail");
+  if (demo && *demo == "plan") return;
+  stage_drive(app);
 }
 
 void to_straight_alpha(std::vector<uint8_t>& rgba) {

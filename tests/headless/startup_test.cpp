@@ -65,13 +65,21 @@ TEST(Startup, DemoVariableChoosesTheOpeningMode) {
 TEST(Startup, InitialValues) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, ServiceUrls{});
-  EXPECT_EQ(app->rng, 0xC0FFEE123456789Bull);
+  EXPECT_EQ(RaveluneApp(ServiceUrls{}).rng, 0xC0FFEE123456789Bull);
   EXPECT_EQ(app->points, 1240u);
   EXPECT_EQ(app->my_reports, 18u);
   EXPECT_EQ(app->sim_speed, 3.0f);
   EXPECT_EQ(app->zoom, 0.4f);
   EXPECT_EQ(app->next_spawn, 45.0);
-  EXPECT_EQ(app->next_report_id, 1u);
+  // An interactive start lets the community post up to eight reports, none of them announced.
+  EXPECT_LE(app->reports.size(), 8u);
+  EXPECT_GE(app->reports.size(), 6u);
+  EXPECT_EQ(app->next_report_id, 1u + app->reports.size());
+  EXPECT_TRUE(app->toasts.empty());
+  for (const Report& r : app->reports) {
+    EXPECT_LE(r.created, 0.0);
+    EXPECT_GE(r.created, -500.0);
+  }
   EXPECT_EQ(app->view_center, (Vec2{app->city.width / 2, app->city.height / 2}));
   EXPECT_EQ(app->menu_point, app->view_center);
   EXPECT_FALSE(app->shot);

@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/format.h"
+#include "app/ravelune_app.h"
+#include "common/xorshift.h"
+
+namespace {
+
+uint64_t draw(uint64_t& state) {
+  Xorshift64 g{state};
+  uint64_t x = g.next();
+  state = g.state;
+  return x;
+}
+
+float draw_uniform(uint64_t& state) {
+  Xorshift64 g{state};
+  float u = g.uniform();
+  state = g.state;
+  return u;
+}
+
+ReportKind community_kind(uint64_t r) {
+  if (r < 30) return ReportKind::Jam;
+  if (r < 55) return ReportKind::Police;
+  if (r < 75) return ReportKind::Danger;
+  if (r < 90) return ReportKind::Accident;
+  return ReportKind::Closed;
+}
+
+float path_time(const EdgeTimes& times, const std::vector<size_t>& edges) {
+  float sum = 0;
+  for (size_t e : edges) {
+    std::optional<float> t = times(e);
+    sum += t ? *t : std::numeric_limits<float>::infinity();
+  }
+  return sum;
+}
+
+}  // namespace
+
+Vec2 RaveluneApp::report_pos(const Report& report) const {
+  const Edge& e = city.edges[report.edge];
+  return report_point(city.nodes[e.a].pos, city.nodes[e.b].pos, report.t);
+}
+
+Report& RaveluneApp::push_report(ReportKind kind, size_t edge, std::string_view author, float t,
+                                       double offset) {
+  uint32_t id = next_report_id++;
+  uint64_t s1 = draw(rng);
+  uint64_t s2 = draw(rng);
+  reports.push_back(Report{std::string(author), edge, clock + offset, id, t, static_cast<uint32_t>(s1 % 6),
+                           static_cast<uint32_t>(s2 % 4), kind});
+  return reports.back();
+}
+
+void RaveluneApp::spawn_community(bool startup) {
+  ReportKind kind = community_kind(draw(rng) % 100);
+  std::optional<size_t> edge;
+  bool on_route = false;
+  if (driving && !upcoming.empty() && draw_uniform(rng) < 0.5f) {
+    size_t n = std::min<size_t>(upcoming.size(), 8);
+    edge = upcoming[draw(rng) % n];
+    on_route = true;
+  }
+  if (!on_route) {
+    uint64_t y = draw(rng);
+    if (city.edges.empty()) return;
+    edge = static_cast<size_t>(y % city.edges.size());
+  }
+  if (driving && *edge == cur_edge) return;
+  if (std::any_of(reports.begin(), reports.end(), [&](const Report& r) { return r.edge == *edge; })) return;
+  std::string_view author = driver_names[draw(rng) % driver_names.size()];
+  float t = 0.25f + 0.5f * draw_uniform(rng);
+  if (startup) {
+    double offset = -500.0 * static_cast<double>(draw_uniform(rng));
+    push_report(kind, *edge, author, t, offset);
+    reports_changed = true;
+    return;
+  }
+  const Report& r = push_report(kind, *edge, author, t, 0.0);
+  reports_changed = true;
+  float d = length(report_pos(r) - car_pos());
+  if (d < 1200.0f)
+    toast_long(toasts, std::string(author) + " signale : " + std::string(label(kind)) + " à " + fmt_dist(d),
+               kind_color(kind), 5.0);
+}
+
+void RaveluneApp::community_step() {
+  size_t before = reports.size();
+  std::erase_if(reports, [this](const Report& r) { return !(report_lifetime(r.kind) > clock - r.created); });
+  if (reports.size() != before) reports_changed = true;
+
+  if (clock >= next_spawn) {
+    spawn_community(false);
+    next_spawn = clock + 30.0 + 40.0 * static_cast<double>(draw_uniform(rng));
+  }
+
+  if (driving) {
+    if (reports_changed || clock >= next_check) check_reroute();
+  } else if (reports_changed && dest_name) {
+    compute_options();
+    reports_changed = false;
+  }
+}
+
+void RaveluneApp::check_reroute() {
+  if (dest_name && dest_node != to_node) {
+    EdgeTimes times = current_edge_times();
+    float cur = path_time(times, upcoming);
+    std::optional<Path> path = fastest(city, to_node, dest_node, times);
+    if (path && path->edges != upcoming) {
+      if (!std::isfinite(cur)) {
+        upcoming = path->edges;
+        toast_long(toasts, "Route fermée signalée devant vous — nouvel itinéraire", colors::success_green, 5.0);
+      } else {
+        float next = path_time(times, path->edges);
+        if (next < cur - std::max(0.08f * cur, 40.0f)) {
+          upcoming = path->edges;
+          float minutes = std::round((cur - next) / 60.0f);
+          uint32_t n = minutes < 1.0f ? 1u : static_cast<uint32_t>(minutes);
+          toast_long(toasts,
+                     "Itinéraire recalculé — " + std::to_string(n) + " min gagnée" + (n >= 2 ? "s" : ""),
+                     colors::success_green, 5.0);
+        }
+      }
+    }
+  }
+  next_check = clock + 5;
+  reports_changed = false;
+}
+
+void RaveluneApp::add_my_report(ReportKind kind, size_t edge, float t) {
+  Report& r = push_report(kind, edge, "Vous", t, 0.0);
+  r.thanks = 0;
+  r.confirmations = 0;
+  handled.insert(r.id);
+  points += 10;
+  my_reports += 1;
+  reports_changed = true;
+  toast_long(toasts, "Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points",
+             kind_color(kind), 5.0);
+}
+
+void RaveluneApp::thank_report(uint32_t id) {
+  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
+  if (it == reports.end()) return;
+  it->thanks += 1;
+  handled.insert(id);
+  toast_long(toasts, "Vous avez remercié " + it->author, colors::success_green, 5.0);
+}
+
+void RaveluneApp::confirm_report(uint32_t id) {
+  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
+  if (it == reports.end()) return;
+  it->confirmations += 1;
+  handled.insert(id);
+  points += 2;
+  toast_long(toasts, "Merci pour la confirmation · +2 points", colors::success_green, 5.0);
+}
+
+void RaveluneApp::remove_report(uint32_t id) {
+  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
+  if (it == reports.end()) return;
+  reports.erase(it);
+  points += 2;
+  reports_changed = true;
+  toast_long(toasts, "Signalement retiré · +2 points", colors::success_green, 5.0);
+}
