@@ -123,9 +123,7 @@ void RaveluneApp::ui(const FrameContext& frame) {
     end_panel();
 
     begin_central_panel("central", side_panel_width, palette.background);
-    ImVec2 pos = ImGui::GetWindowPos();
-    ImVec2 size = ImGui::GetWindowSize();
-    map_rect = ScreenRect{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+    map(palette);
     end_panel();
   }
 

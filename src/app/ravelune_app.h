@@ -98,6 +98,10 @@ struct RaveluneApp {
   // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
   void step(float dt);
 
+  // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
+  void map(const Palette& palette);
+  void overlays(const Palette& palette);
+
   // Traffic now (route_options.cpp).
   std::optional<float> edge_time(size_t edge) const;
   float edge_speed_kmh(size_t edge) const;

@@ -1,5 +1,7 @@
 #include "app/report.h"
 
+#include <cmath>
+
 std::string_view label(ReportKind kind) {
   switch (kind) {
     case ReportKind::Jam: return "Embouteillage";
@@ -34,3 +36,10 @@ Rgba kind_color(ReportKind kind) {
 }
 
 Vec2 report_point(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+
+std::string report_age(double now, double created) {
+  double m = std::floor((now - created) / 60.0);
+  if (!(m > 0)) return "à l'instant";
+  long long minutes = m >= 2147483647.0 ? 2147483647LL : static_cast<long long>(m);
+  return "il y a " + std::to_string(minutes) + " min";
+}

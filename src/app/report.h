@@ -40,3 +40,6 @@ Vec2 report_point(Vec2 a, Vec2 b, float t);
 // The simulated drivers; random draws pick one by index.
 inline constexpr std::array<std::string_view, 10> driver_names = {
     "Lucie", "Karim", "Sophie", "Thomas", "Inès", "Marc", "Chloé", "Hugo", "Nadia", "Paul"};
+
+// How old a report looks: "il y a {m} min" for m = ⌊age / 60⌋ > 0, otherwise "à l'instant".
+std::string report_age(double now, double created);
