@@ -125,6 +125,9 @@ void RaveluneApp::ui(const FrameContext& frame) {
     begin_central_panel("central", side_panel_width, palette.background);
     map(palette);
     end_panel();
+
+    overlays(palette);
+    map_keys();
   }
 
   // 8. Screenshot.

@@ -101,6 +101,7 @@ struct RaveluneApp {
   // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
   void map(const Palette& palette);
   void overlays(const Palette& palette);
+  void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
 
   // Traffic now (route_options.cpp).
   std::optional<float> edge_time(size_t edge) const;

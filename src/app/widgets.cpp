@@ -1,5 +1,7 @@
 #include "app/widgets.h"
 
+#include <imgui_internal.h>
+
 #include "app/fonts.h"
 #include "app/icons.h"
 #include "app/ui_probe.h"
@@ -17,7 +19,9 @@ void label(std::string_view text, float size, Rgba color, bool strong) {
 void label_wrapped(std::string_view text, float size, Rgba color, bool strong) {
   ImGui::PushFont(font_at(size, strong));
   ImGui::PushStyleColor(ImGuiCol_Text, to_imu32(color));
-  ImGui::PushTextWrapPos(0.0f);
+  // Inside a box of fixed width the box's own wrap position holds; elsewhere, the window's edge.
+  const float enclosing = ImGui::GetCurrentWindow()->DC.TextWrapPos;
+  ImGui::PushTextWrapPos(enclosing >= 0.0f ? enclosing : 0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   probe_text(text);
   ImGui::PopTextWrapPos();
