@@ -320,7 +320,7 @@ void nearby_reports(RaveluneApp& app, const Palette& pal) {
     if (ImGui::InvisibleButton("report", ImVec2(width, 46))) clicked = n.index;
     ImGui::PopID();
     std::string title = std::string(label(r.kind)) + " · " + fmt_dist(n.distance);
-    probe_item(title);
+    probe_text(title);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 46), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
     draw_report_icon(dl, r.kind, p + ImVec2(18, 23), 13);

@@ -3,23 +3,11 @@
 
 #include "app/ravelune_app.h"
 #include "common/imgui_color.h"
-#include "support/headless_ui.h"
+#include "support/app_ui.h"
 
 namespace {
 
-struct AppUi {
-  HeadlessUi ui;
-  std::unique_ptr<RaveluneApp> app;
-  HeadlessUi::Frame frame;
-
-  explicit AppUi(StartupEnv env, std::optional<std::string> shot = std::nullopt) {
-    app = RaveluneApp::create(std::move(shot), env, ServiceUrls{});
-    frame = [this](const FrameContext& f) { app->ui(f); };
-  }
-  void run(int n = 1) { ui.frames(n, frame); }
-};
-
-StartupEnv simulated() { return StartupEnv{std::string("city"), std::nullopt}; }
+StartupEnv simulated() { return simulated_city(); }
 
 TEST(AppFrame, SwitchesBetweenTheModesBothWays) {
   AppUi a(StartupEnv{});

@@ -89,3 +89,8 @@ ImU32 window_background(const char* window_name) {
   if (!window || !window->DrawList || window->DrawList->VtxBuffer.Size == 0) return 0;
   return window->DrawList->VtxBuffer[0].col;
 }
+
+bool window_shown(const char* window_name) {
+  ImGuiWindow* window = ImGui::FindWindowByName(window_name);
+  return window && window->Active;
+}

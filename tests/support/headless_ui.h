@@ -73,3 +73,6 @@ class HeadlessUi {
 
 // The colours of the filled background of a window of the last frame (its first vertex), as RGBA.
 ImU32 window_background(const char* window_name);
+
+// Whether a window (an area, a card, a panel) was shown in the last frame.
+bool window_shown(const char* window_name);

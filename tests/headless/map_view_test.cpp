@@ -1,0 +1,116 @@
+// The simulated map under the pointer: pan, zoom, clicks on places, the context menu.
+#include <gtest/gtest.h>
+
+#include "app/paint.h"
+#include "support/app_ui.h"
+
+namespace {
+
+ImVec2 map_centre(const AppUi& a) {
+  return ImVec2((a.app->map_rect.min.x + a.app->map_rect.max.x) / 2, (a.app->map_rect.min.y + a.app->map_rect.max.y) / 2);
+}
+
+TEST(MapView, WheelZoomStopsAtItsLimitsAndKeepsThePointUnderThePointer) {
+  AppUi a(simulated_city());
+  a.run();
+  const ImVec2 pointer(700, 300);
+  a.ui.mouse_to(pointer);
+  a.run();
+  auto under_pointer = [&] {
+    ImVec2 c = map_centre(a);
+    return Vec2{a.app->view_center.x + (pointer.x - c.x) / a.app->zoom,
+                a.app->view_center.y + (pointer.y - c.y) / a.app->zoom};
+  };
+  Vec2 before = under_pointer();
+  for (int i = 0; i < 40; ++i) {
+    a.ui.wheel(5);
+    a.run();
+  }
+  EXPECT_FLOAT_EQ(a.app->zoom, 3.0f);
+  Vec2 after = under_pointer();
+  EXPECT_NEAR(after.x, before.x, 0.05f);
+  EXPECT_NEAR(after.y, before.y, 0.05f);
+  for (int i = 0; i < 60; ++i) {
+    a.ui.wheel(-5);
+    a.run();
+  }
+  EXPECT_FLOAT_EQ(a.app->zoom, 0.15f);
+}
+
+TEST(MapView, DraggingPansAndStopsFollowingTheCar) {
+  AppUi a(simulated_city());
+  a.app->follow = true;
+  a.run();
+  Vec2 start = a.app->view_center;
+  a.ui.mouse_to(ImVec2(800, 400));
+  a.run();
+  a.ui.mouse_button(0, true);
+  a.run();
+  a.ui.mouse_to(ImVec2(840, 380));
+  a.run();
+  a.ui.mouse_button(0, false);
+  a.run();
+  EXPECT_FALSE(a.app->follow);
+  EXPECT_NEAR(a.app->view_center.x, start.x - 40 / a.app->zoom, 0.01f);
+  EXPECT_NEAR(a.app->view_center.y, start.y + 20 / a.app->zoom, 0.01f);
+  EXPECT_FALSE(a.app->dest_name);  // a drag is not a click
+}
+
+TEST(MapView, ClickingAPlaceMarkerPlansToItButNotDuringATrip) {
+  AppUi a(simulated_city());
+  a.run();
+  const Place& tower = a.app->city.places[2];
+  ImVec2 marker = a.screen(a.app->city.nodes[tower.node].pos);
+  marker.y -= 14;
+  a.click_at(marker);
+  EXPECT_EQ(a.app->dest_name, std::string(tower.name));
+
+  a.app->plan(a.app->city.places[1].node, "Travail");
+  a.app->start_drive();
+  a.run();
+  a.click_at(a.screen(a.app->city.nodes[a.app->city.places[3].node].pos) + ImVec2(0, -14));
+  EXPECT_EQ(a.app->dest_name, "Travail");
+}
+
+TEST(MapView, ContextMenuGoesStartsOrReportsAtThePoint) {
+  AppUi a(simulated_city());
+  a.app->reports.clear();
+  a.run();
+  const size_t node = a.app->city.places[4].node;
+  ImVec2 p = a.screen(a.app->city.nodes[node].pos) + ImVec2(2, 3);
+  a.click_at(p, 1);
+  a.run();
+  ASSERT_TRUE(a.ui.probe.items.count("Aller ici"));
+  ASSERT_TRUE(a.click("Aller ici"));
+  EXPECT_EQ(a.app->dest_name, "Point sur la carte");
+  EXPECT_EQ(a.app->dest_node, node);
+
+  p = a.screen(a.app->city.nodes[node].pos);
+  a.click_at(p, 1);
+  a.run();
+  ASSERT_TRUE(a.click("Partir d'ici"));
+  EXPECT_EQ(a.app->start_node, node);
+  EXPECT_TRUE(a.app->reports_changed || !a.app->options.empty());
+
+  a.click_at(p, 1);
+  a.run();
+  ASSERT_TRUE(a.click("Police"));
+  ASSERT_EQ(a.app->reports.size(), 1u);
+  EXPECT_EQ(a.app->reports[0].author, "Vous");
+  EXPECT_EQ(a.app->reports[0].kind, ReportKind::Police);
+  EXPECT_EQ(a.app->reports[0].edge, nearest_edge(a.app->city, a.app->menu_point).edge);
+}
+
+TEST(MapView, DuringATripTheMenuOnlyReports) {
+  AppUi a(simulated_city());
+  a.app->plan(a.app->city.places[1].node, "Travail");
+  a.app->start_drive();
+  a.run();
+  a.click_at(ImVec2(600, 500), 1);
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("Signaler ici :"));
+  EXPECT_FALSE(a.ui.probe.items.count("Aller ici"));
+  EXPECT_TRUE(a.ui.probe.items.count("Route fermée"));
+}
+
+}  // namespace

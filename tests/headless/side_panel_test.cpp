@@ -1,0 +1,137 @@
+// What a user does in the simulated city's side panel, through whole headless frames.
+#include <gtest/gtest.h>
+
+#include "app/fold.h"
+#include "support/app_ui.h"
+
+namespace {
+
+TEST(Fold, LowersAndFoldsFrenchAccentsAndHyphensOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Boulevard Saint-Michel", "boulevard saint michel"},
+      {"ÉCOLE Hôpital Sacré-Cœur", "ecole hopital sacre cœur"},
+      {"àâä ç èéêë îï ôö ùûü", "aaa c eeee ii oo uuu"},
+      {"á ã ì ñ ò ó ú", "á ã ì ñ ò ó ú"},
+      {"ÀÇÈ", "ace"},
+      {"\xff\xc3", "\xff\xc3"},  // undecodable bytes pass through
+  };
+  for (const Case& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
+}
+
+TEST(SidePanel, TypingEiffelAndClickingTheRowPlansToTheTower) {
+  AppUi a(simulated_city());
+  a.run();
+  ASSERT_TRUE(a.click("query"));
+  a.ui.type("eiffel");
+  a.run(2);
+  ASSERT_TRUE(a.ui.probe.items.count("Tour Eiffel"));
+  ASSERT_TRUE(a.click("Tour Eiffel"));
+  EXPECT_EQ(a.app->dest_name, "Tour Eiffel");
+  EXPECT_TRUE(a.app->query.empty());
+  EXPECT_EQ(a.app->options.size(), 2u);
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("Itinéraires vers Tour Eiffel"));
+  EXPECT_TRUE(a.ui.probe.has_text("Le plus rapide"));
+}
+
+TEST(SidePanel, SearchFoldsCaseAndHyphensAndListsAStreetOnce) {
+  AppUi a(simulated_city());
+  a.app->query = "boulevard saint michel";
+  a.run();
+  ASSERT_TRUE(a.ui.probe.items.count("Boulevard Saint-Michel"));
+  ASSERT_TRUE(a.click("Boulevard Saint-Michel"));
+  std::vector<size_t> same;
+  for (size_t k = 0; k < a.app->city.edges.size(); ++k)
+    if (a.app->city.edges[k].name == "Boulevard Saint-Michel") same.push_back(k);
+  EXPECT_EQ(a.app->dest_node, a.app->city.edges[same[same.size() / 2]].a);
+
+  a.app->query = "zzz introuvable";
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("Aucun résultat."));
+}
+
+TEST(SidePanel, FavouritesHideTheStartAndPopularPlacesListEveryOther) {
+  AppUi a(simulated_city());
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("Favoris"));
+  EXPECT_FALSE(a.ui.probe.items.count("Maison"));  // the car stands there
+  EXPECT_TRUE(a.ui.probe.items.count("Travail"));
+  EXPECT_TRUE(a.ui.probe.items.count("Aéroport d'Orly"));
+  EXPECT_TRUE(a.ui.probe.has_text("Départ : Maison"));
+}
+
+TEST(SidePanel, OptionCardsSelectPartirDrivesAndAnnulerForgets) {
+  AppUi a(simulated_city());
+  a.run();
+  ASSERT_TRUE(a.click("Travail"));
+  ASSERT_EQ(a.app->options.size(), 2u);
+  a.run();
+  ASSERT_TRUE(a.click("option 1"));
+  EXPECT_EQ(a.app->selected, 1u);
+  ASSERT_TRUE(a.click("Annuler"));
+  EXPECT_FALSE(a.app->dest_name);
+  EXPECT_TRUE(a.app->options.empty());
+
+  a.run();
+  ASSERT_TRUE(a.click("Travail"));
+  a.run();
+  ASSERT_TRUE(a.click("Partir"));
+  EXPECT_TRUE(a.app->driving);
+  EXPECT_TRUE(a.app->follow);
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("En route vers Travail"));
+  EXPECT_TRUE(a.ui.probe.has_text("Prochaines étapes"));
+  ASSERT_TRUE(a.click("Arrêter la navigation"));
+  EXPECT_FALSE(a.app->driving);
+}
+
+TEST(SidePanel, ArrivalCardClosesWithFermer) {
+  AppUi a(simulated_city());
+  a.app->arrival = Arrival{"Travail", 12.0f, 2800.0f};
+  a.run();
+  EXPECT_TRUE(a.ui.probe.has_text("Vous êtes arrivé : Travail"));
+  EXPECT_TRUE(a.ui.probe.has_text("2,8 km en 12 min · +5 points"));
+  ASSERT_TRUE(a.click("Fermer"));
+  EXPECT_FALSE(a.app->arrival);
+}
+
+// A window tall enough for the whole panel, so every row can be clicked without scrolling.
+void tall() { ImGui::GetIO().DisplaySize = ImVec2(1360, 2400); }
+
+TEST(SidePanel, SettingsSetSpeedNightAndAvoidance) {
+  AppUi a(simulated_city());
+  tall();
+  a.run();
+  ASSERT_TRUE(a.click("Réglages"));
+  ASSERT_TRUE(a.click("×10"));
+  EXPECT_EQ(a.app->sim_speed, 10.0f);
+  ASSERT_TRUE(a.click("×1"));
+  EXPECT_EQ(a.app->sim_speed, 1.0f);
+  ASSERT_TRUE(a.click("Éviter les voies rapides"));
+  EXPECT_TRUE(a.app->avoid_fast);
+  ASSERT_TRUE(a.click("Mode nuit"));
+  EXPECT_TRUE(a.app->night);
+}
+
+TEST(SidePanel, NearbyReportsShowTheSixNearestAndCentreTheMapOnAClick) {
+  AppUi a(simulated_city());
+  a.app->reports.clear();
+  for (size_t e = 0; e < 7; ++e) a.app->push_report(ReportKind::Danger, e * 10, "Paul", 0.5f, -59.0);
+  tall();
+  a.run();
+  int rows = 0;
+  std::string first;
+  for (const std::string& text : a.ui.probe.texts)
+    if (text.rfind("Danger · ", 0) == 0 && rows++ == 0) first = text;
+  EXPECT_EQ(rows, 6);
+  EXPECT_TRUE(a.ui.probe.has_text("Signalements à proximité"));
+  a.app->zoom = 0.5f;
+  ASSERT_TRUE(a.click(first));
+  EXPECT_FALSE(a.app->follow);
+  EXPECT_EQ(a.app->zoom, 0.8f);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ravelune_app.h"
+#include "support/headless_ui.h"
+
+// The whole application on a headless context, one call per frame.
+struct AppUi {
+  HeadlessUi ui;
+  std::unique_ptr<RaveluneApp> app;
+  HeadlessUi::Frame frame;
+
+  explicit AppUi(StartupEnv env, std::optional<std::string> shot = std::nullopt) {
+    app = RaveluneApp::create(std::move(shot), env, ServiceUrls{});
+    frame = [this](const FrameContext& f) { app->ui(f); };
+  }
+  void run(int n = 1) { ui.frames(n, frame); }
+  bool click(std::string_view text, int button = 0) { return ui.click(text, frame, button); }
+  void click_at(ImVec2 p, int button = 0) { ui.click_at(p, frame, button); }
+  ImVec2 centre_of(std::string_view text) const {
+    auto it = ui.probe.items.find(text);
+    if (it == ui.probe.items.end()) return ImVec2(-1, -1);
+    return ImVec2((it->second.min.x + it->second.max.x) / 2, (it->second.min.y + it->second.max.y) / 2);
+  }
+  // Screen point of a city point, as the map view projects it.
+  ImVec2 screen(Vec2 p) const {
+    ImVec2 c((app->map_rect.min.x + app->map_rect.max.x) / 2, (app->map_rect.min.y + app->map_rect.max.y) / 2);
+    return ImVec2(c.x + (p.x - app->view_center.x) * app->zoom, c.y + (p.y - app->view_center.y) * app->zoom);
+  }
+};
+
+// The simulated city opened directly, without the real map first.
+inline StartupEnv simulated_city() { return StartupEnv{std::string("city"), std::nullopt}; }
