@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <stb_image.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,61 @@ TEST(Window, ScreenshotRunSavesAPngOfTheWindow) {
   };
   EXPECT_EQ(be32(16), 1360u);
   EXPECT_EQ(be32(20), 840u);
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+  bool near(int x, int y, int r, int g, int b, int tolerance = 6) const {
+    const unsigned char* p = at(x, y);
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+  }
+};
+
+std::optional<Png> load_png(const std::string& path) {
+  Png png;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &n, 4);
+  if (!data) return std::nullopt;
+  png.rgba.assign(data, data + static_cast<size_t>(png.width) * png.height * 4);
+  stbi_image_free(data);
+  return png;
+}
+
+TEST(Window, EachSceneShowsThePanelTheMapAndTheCarWhereTheyBelong) {
+  for (const char* scene : {"city", "plan", "drive"}) {
+    std::string path = testing::TempDir() + "scene-" + scene + ".png";
+    Child child = start({"--screenshot", path}, {std::string("RAVELUNE_DEMO=") + scene});
+    ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << scene;
+    std::optional<Png> png = load_png(path);
+    ASSERT_TRUE(png) << scene;
+    ASSERT_EQ(png->width, 1360) << scene;
+    ASSERT_EQ(png->height, 840) << scene;
+    EXPECT_TRUE(png->near(4, 836, 255, 255, 255)) << scene << ": side panel fill";
+    EXPECT_EQ(png->at(4, 836)[3], 255);
+    // The car's blue arrow near the middle of the map when followed, its white disc at least.
+    if (std::string(scene) == "drive") {
+      bool blue = false;
+      for (int y = 380; y < 460 && !blue; ++y)
+        for (int x = 810; x < 890 && !blue; ++x) blue = png->near(x, y, 34, 110, 230, 10);
+      EXPECT_TRUE(blue) << "the car near the map's centre";
+    } else if (std::string(scene) == "city") {
+      EXPECT_TRUE(png->near(345, 5, 238, 235, 228)) << "map background around the city";
+    } else {
+      int route = 0;  // the fastest option in free-traffic blue
+      for (int y = 0; y < 840; y += 2)
+        for (int x = 340; x < 1360; x += 2) route += png->near(x, y, 38, 120, 245, 4);
+      EXPECT_GT(route, 200) << "the planned route";
+    }
+  }
+}
+
+TEST(Window, AnUnwritablePathIsReportedAndTheRunStillEndsWell) {
+  Child child = start({"--screenshot", "/proc/ravelune/out.png"}, {"RAVELUNE_DEMO=city"});
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 0);
+  std::string err = read_all(child.stderr_path);
+  EXPECT_EQ(err.rfind("screenshot failed: ", 0), 0u) << err;
 }
 
 }  // namespace
