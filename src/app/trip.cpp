@@ -83,6 +83,7 @@ Remaining RaveluneApp::remaining() const {
 }
 
 void RaveluneApp::step(float dt) {
+  dt = std::min(dt, 0.1f);  // a frame hitch must not throw the car across the city
   const float sim_dt = sim_speed * dt;
   clock += static_cast<double>(sim_dt);
 

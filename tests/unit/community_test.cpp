@@ -1,0 +1,595 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/format.h"
+#include "app/ravelune_app.h"
+#include "city/cities.h"
+#include "city/generate.h"
+#include "common/xorshift.h"
+
+namespace {
+
+struct Road {
+  size_t a;
+  size_t b;
+  float length = 0;  // 0: the straight distance between the nodes
+  uint8_t road_class = 0;
+};
+
+// A city of hand-placed nodes; no road has a congestion wave, so a ring road (class 3) runs at
+// exactly 25 m/s and an edge of L metres takes L / 25 + 4 s.
+City hand_city(const std::vector<Vec2>& pos, const std::vector<Road>& roads) {
+  City city;
+  city.nodes.resize(pos.size());
+  for (size_t i = 0; i < pos.size(); ++i) city.nodes[i].pos = pos[i];
+  for (size_t i = 0; i < roads.size(); ++i) {
+    const Road& r = roads[i];
+    Edge e;
+    e.name = "Rue " + std::to_string(i);
+    e.a = r.a;
+    e.b = r.b;
+    e.length = r.length > 0 ? r.length : length(pos[r.b] - pos[r.a]);
+    e.road_class = r.road_class;
+    city.edges.push_back(e);
+    city.nodes[r.a].edges.push_back(i);
+    city.nodes[r.b].edges.push_back(i);
+  }
+  city.cols = pos.size();
+  for (Vec2 p : pos) {
+    city.width = std::max(city.width, p.x);
+    city.height = std::max(city.height, p.y);
+  }
+  city.places.push_back(Place{"Maison", "Domicile", "M", 0, rgb(34, 110, 230)});
+  return city;
+}
+
+// Ring-road metres for an edge of `seconds`.
+float ring_metres(float seconds) { return (seconds - 4) * 25; }
+
+// The app on a given city, with the community's own posts held back unless a test asks for them.
+struct App : RaveluneApp {
+  explicit App(City c) : RaveluneApp(ServiceUrls{}) {
+    city = std::move(c);
+    real_mode = false;
+    next_spawn = 1e12;
+  }
+};
+
+// P —0— S, then from S to D either over M1 (edges 1, 2) or over M2 (edges 3, 4). The car is on
+// edge 0 heading for S, booked over M1; `via_m1` and `via_m2` are the two ways' times in seconds.
+struct LoopTrip : App {
+  LoopTrip(float via_m1, float via_m2)
+      : App(hand_city({{0, 0}, {100, 0}, {200, -100}, {200, 100}, {300, 0}},
+                      {{0, 1, 100, 3},
+                       {1, 2, ring_metres(via_m1 / 2), 3},
+                       {2, 4, ring_metres(via_m1 / 2), 3},
+                       {1, 3, ring_metres(via_m2 - 10), 3},
+                       {3, 4, ring_metres(10), 3}})) {
+    driving = true;
+    from_node = 0;
+    to_node = 1;
+    cur_edge = 0;
+    upcoming = {1, 2};
+    dest_node = 4;
+    dest_name = "Gare";
+    next_check = 1e12;
+  }
+};
+
+std::vector<std::string> toast_texts(const RaveluneApp& app) {
+  std::vector<std::string> out;
+  for (const Toast& t : app.toasts) out.push_back(t.text);
+  return out;
+}
+
+const std::array<const char*, 10> kDrivers = {"Lucie", "Karim", "Sophie", "Thomas", "Inès",
+                                             "Marc",  "Chloé", "Hugo",   "Nadia",  "Paul"};
+
+// What one simulated post must do, drawn from the app's generator in the order of the rules.
+struct Spawn {
+  std::optional<Report> report;  // absent: dropped
+  uint64_t rng_after = 0;
+};
+
+Spawn expected_spawn(const RaveluneApp& app, bool startup) {
+  Xorshift64 g{app.rng};
+  Spawn out;
+  const uint64_t r = g.next() % 100;
+  const ReportKind kind = r < 30   ? ReportKind::Jam
+                          : r < 55 ? ReportKind::Police
+                          : r < 75 ? ReportKind::Danger
+                          : r < 90 ? ReportKind::Accident
+                                   : ReportKind::Closed;
+  std::optional<size_t> edge;
+  if (app.driving && !app.upcoming.empty() && g.uniform() < 0.5f) {
+    edge = app.upcoming[g.next() % std::min<size_t>(app.upcoming.size(), 8)];
+  } else {
+    const uint64_t y = g.next();
+    if (!app.city.edges.empty()) edge = y % app.city.edges.size();
+  }
+  const bool taken = edge && std::any_of(app.reports.begin(), app.reports.end(),
+                                         [&](const Report& rep) { return rep.edge == *edge; });
+  if (!edge || (app.driving && *edge == app.cur_edge) || taken) {
+    out.rng_after = g.state;
+    return out;
+  }
+  Report rep;
+  rep.author = kDrivers[g.next() % 10];
+  rep.t = 0.25f + 0.5f * g.uniform();
+  const double offset = startup ? -500.0 * static_cast<double>(g.uniform()) : 0.0;
+  rep.thanks = static_cast<uint32_t>(g.next() % 6);
+  rep.confirmations = static_cast<uint32_t>(g.next() % 4);
+  rep.edge = *edge;
+  rep.kind = kind;
+  rep.id = app.next_report_id;
+  rep.created = app.clock + offset;
+  out.report = rep;
+  out.rng_after = g.state;
+  return out;
+}
+
+struct SpawnTally {
+  int posted = 0;
+  int on_route = 0;
+  int dropped = 0;
+  int toasted = 0;
+};
+
+// One post checked field by field against the expectation, toast included.
+void check_spawn(RaveluneApp& app, bool startup, SpawnTally& tally) {
+  const Spawn want = expected_spawn(app, startup);
+  const size_t before = app.reports.size();
+  const uint32_t next_id = app.next_report_id;
+  app.toasts.clear();
+  app.reports_changed = false;
+  app.spawn_community(startup);
+  ASSERT_EQ(app.rng, want.rng_after);
+  if (!want.report) {
+    ++tally.dropped;
+    EXPECT_EQ(app.reports.size(), before);
+    EXPECT_EQ(app.next_report_id, next_id);
+    EXPECT_FALSE(app.reports_changed);
+    EXPECT_TRUE(app.toasts.empty());
+    return;
+  }
+  ++tally.posted;
+  ASSERT_EQ(app.reports.size(), before + 1);
+  const Report& got = app.reports.back();
+  const Report& w = *want.report;
+  EXPECT_EQ(got.author, w.author);
+  EXPECT_EQ(got.edge, w.edge);
+  EXPECT_EQ(got.created, w.created);
+  EXPECT_EQ(got.id, w.id);
+  EXPECT_EQ(got.t, w.t);
+  EXPECT_EQ(got.thanks, w.thanks);
+  EXPECT_EQ(got.confirmations, w.confirmations);
+  EXPECT_EQ(got.kind, w.kind);
+  EXPECT_EQ(app.next_report_id, next_id + 1);
+  EXPECT_TRUE(app.reports_changed);
+  if (app.driving && std::find(app.upcoming.begin(), app.upcoming.end(), w.edge) != app.upcoming.end())
+    ++tally.on_route;
+  const float d = length(app.report_pos(got) - app.car_pos());
+  if (!startup && d < 1200.0f) {
+    ++tally.toasted;
+    ASSERT_EQ(app.toasts.size(), 1u);
+    EXPECT_EQ(app.toasts[0].text, w.author + " signale : " + std::string(label(w.kind)) + " à " + fmt_dist(d));
+    EXPECT_EQ(app.toasts[0].color, kind_color(w.kind));
+    EXPECT_EQ(app.toasts[0].until, -5.0);
+  } else {
+    EXPECT_TRUE(app.toasts.empty());
+  }
+}
+
+TEST(CommunitySpawn, FollowsTheDrawOrderOnACatalogueCity) {
+  App app(generate(cities::all()[0]));
+  app.start_node = app.city.places[0].node;
+  app.clock = 777.25;
+  // The place farthest from home, for a trip long enough to offer more than eight edges ahead.
+  const Place* far = &app.city.places[0];
+  for (const Place& p : app.city.places)
+    if (length(app.city.nodes[p.node].pos - app.city.nodes[app.start_node].pos) >
+        length(app.city.nodes[far->node].pos - app.city.nodes[app.start_node].pos))
+      far = &p;
+  app.plan(far->node, std::string(far->name));
+  ASSERT_FALSE(app.options.empty());
+  app.start_drive();
+  ASSERT_TRUE(app.driving);
+  ASSERT_GT(app.upcoming.size(), 8u);
+  SpawnTally tally;
+  for (int i = 0; i < 600; ++i) {
+    if (i == 300) app.stop_drive();
+    check_spawn(app, i % 3 == 0, tally);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(tally.posted, 50);
+  EXPECT_GT(tally.on_route, 0);
+  EXPECT_GT(tally.dropped, 50);
+  EXPECT_GT(tally.toasted, 0);
+}
+
+// Three edges, the car on the first: posts land on its edge, on the edges ahead and on edges already
+// reported; each kind of drop consumes exactly the draws made before it.
+TEST(CommunitySpawn, DropsOnTheCarsEdgeAndOnReportedEdges) {
+  App app(hand_city({{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {{0, 1}, {1, 2}, {2, 3}}));
+  app.driving = true;
+  app.from_node = 0;
+  app.to_node = 1;
+  app.cur_edge = 0;
+  app.upcoming = {1, 2};
+  app.dest_node = 3;
+  app.dest_name = "Bout";
+  SpawnTally tally;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 4 == 0) app.reports.clear();
+    check_spawn(app, i % 2 == 0, tally);
+    if (HasFatalFailure()) return;
+    for (const Report& r : app.reports) EXPECT_NE(r.edge, 0u);
+  }
+  EXPECT_GT(tally.posted, 20);
+  EXPECT_GT(tally.dropped, 20);
+}
+
+// Without edges the kind and the edge are still drawn, then nothing is posted; the next post is
+// scheduled all the same.
+TEST(CommunitySpawn, CityWithoutEdgesConsumesTwoDrawsAndStillReschedules) {
+  App app(hand_city({{0, 0}}, {}));
+  app.next_spawn = 45;
+  app.clock = 45;
+  Xorshift64 g{app.rng};
+  g.next();
+  g.next();
+  const float u = g.uniform();
+  app.community_step();
+  EXPECT_TRUE(app.reports.empty());
+  EXPECT_EQ(app.next_report_id, 1u);
+  EXPECT_EQ(app.rng, g.state);
+  EXPECT_EQ(app.next_spawn, 45.0 + 30.0 + 40.0 * static_cast<double>(u));
+}
+
+TEST(CommunitySpawn, NextPostComesThirtyToSeventySecondsLater) {
+  struct Case {
+    double clock;
+    bool posts;
+  };
+  const Case cases[] = {{99.999, false}, {100.0, true}, {160.5, true}};
+  for (const Case& c : cases) {
+    App app(generate(cities::all()[1]));
+    app.next_spawn = 100;
+    app.clock = c.clock;
+    const uint64_t before = app.rng;
+    app.community_step();
+    if (!c.posts) {
+      EXPECT_EQ(app.rng, before) << c.clock;
+      EXPECT_EQ(app.next_spawn, 100.0) << c.clock;
+      continue;
+    }
+    // The rescheduling uniform is the step's last draw, so the generator's state is that draw.
+    const double u = static_cast<double>(static_cast<float>(app.rng >> 40) * (1.0f / 16777216.0f));
+    EXPECT_EQ(app.next_spawn, c.clock + 30.0 + 40.0 * u) << c.clock;
+    EXPECT_GE(app.next_spawn - c.clock, 30.0);
+    EXPECT_LT(app.next_spawn - c.clock, 70.0);
+  }
+}
+
+TEST(CommunitySpawn, NeverTwoReportsOnOneEdge) {
+  App app(hand_city({{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {{0, 1}, {1, 2}, {2, 3}}));
+  app.next_spawn = 0;
+  for (int i = 0; i < 3000; ++i) {
+    app.clock += 20;
+    app.community_step();
+    std::set<size_t> edges;
+    for (const Report& r : app.reports) ASSERT_TRUE(edges.insert(r.edge).second) << "step " << i;
+  }
+  EXPECT_GT(app.next_report_id, 50u);
+}
+
+TEST(CommunityStartup, ReportsAreUpToFiveHundredSecondsOldAndSilent) {
+  App app(City{});
+  app.cities = cities::all();
+  app.clock = 1234;
+  app.load_city(2);
+  ASSERT_FALSE(app.reports.empty());
+  EXPECT_LE(app.reports.size(), 8u);
+  EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Bienvenue à " + std::string(app.city.name) + " !"});
+  const Report* oldest = &app.reports[0];
+  for (const Report& r : app.reports) {
+    EXPECT_LE(r.created, 1234.0);
+    EXPECT_GT(r.created, 1234.0 - 500.0);
+    if (r.created < oldest->created) oldest = &r;
+  }
+  // The oldest goes before its kind's full lifetime has passed since loading.
+  const uint32_t id = oldest->id;
+  app.next_spawn = 1e12;
+  app.clock = oldest->created + report_lifetime(oldest->kind);
+  ASSERT_LT(app.clock, 1234.0 + report_lifetime(oldest->kind));
+  app.community_step();
+  EXPECT_TRUE(std::none_of(app.reports.begin(), app.reports.end(), [&](const Report& r) { return r.id == id; }));
+}
+
+TEST(CommunityPush, DrawsThanksThenConfirmations) {
+  App app(hand_city({{0, 0}, {100, 0}}, {{0, 1}}));
+  app.clock = 50;
+  app.next_report_id = 41;
+  for (int i = 0; i < 20; ++i) {
+    Xorshift64 g{app.rng};
+    const uint64_t s1 = g.next();
+    const uint64_t s2 = g.next();
+    const Report& r = app.push_report(ReportKind::Danger, 0, "Hugo", 0.3f, -12.5);
+    EXPECT_EQ(r.id, 41u + i);
+    EXPECT_EQ(r.thanks, s1 % 6);
+    EXPECT_EQ(r.confirmations, s2 % 4);
+    EXPECT_EQ(r.created, 37.5);
+    EXPECT_EQ(r.author, "Hugo");
+    EXPECT_EQ(app.rng, g.state);
+  }
+  EXPECT_EQ(app.next_report_id, 61u);
+}
+
+TEST(CommunityExpiry, GoneOnceTheAgeReachesTheLifetime) {
+  struct Case {
+    ReportKind kind;
+    double clock;
+    bool alive;
+  };
+  const Case cases[] = {
+      {ReportKind::Police, 1599.9, true},  {ReportKind::Police, 1600, false},
+      {ReportKind::Jam, 1899.99, true},    {ReportKind::Jam, 1900, false},
+      {ReportKind::Accident, 2199.99, true}, {ReportKind::Accident, 2200, false},
+      {ReportKind::Danger, 2499.99, true}, {ReportKind::Danger, 2500, false},
+      {ReportKind::Closed, 3399.99, true}, {ReportKind::Closed, 3400, false},
+  };
+  for (const Case& c : cases) {
+    App app(hand_city({{0, 0}, {100, 0}}, {{0, 1}}));
+    app.clock = 1000;
+    app.push_report(c.kind, 0, "Paul", 0.5f, 0);
+    app.clock = c.clock;
+    app.community_step();
+    EXPECT_EQ(app.reports.size(), c.alive ? 1u : 0u) << label(c.kind) << " at " << c.clock;
+    EXPECT_EQ(app.reports_changed, !c.alive) << label(c.kind) << " at " << c.clock;
+  }
+}
+
+// Current way 300 s or 1000 s; the other way is taken only when it saves more than max(8 %, 40 s).
+TEST(CommunityReroute, SwitchesOnlyForAWorthwhileGain) {
+  struct Case {
+    float cur;
+    float alt;
+    const char* toast;  // null: the trip keeps its way
+  };
+  const Case cases[] = {
+      {300, 260, nullptr},
+      {300, 259, "Itinéraire recalculé — 1 min gagnée"},
+      {300, 255, "Itinéraire recalculé — 1 min gagnée"},  // 45 s
+      {300, 211, "Itinéraire recalculé — 1 min gagnée"},  // 89 s
+      {300, 210, "Itinéraire recalculé — 2 min gagnées"}, // 90 s
+      {300, 150, "Itinéraire recalculé — 3 min gagnées"}, // 2.5 min rounds away from zero
+      {1000, 920, nullptr},
+      {1000, 919, "Itinéraire recalculé — 1 min gagnée"},
+      {1000, 100, "Itinéraire recalculé — 15 min gagnées"},
+  };
+  for (const Case& c : cases) {
+    LoopTrip app(c.cur, c.alt);
+    app.clock = 20;
+    app.reports_changed = true;
+    app.check_reroute();
+    const std::vector<size_t> want = c.toast ? std::vector<size_t>{3, 4} : std::vector<size_t>{1, 2};
+    EXPECT_EQ(app.upcoming, want) << c.cur << " → " << c.alt;
+    if (c.toast) {
+      ASSERT_EQ(app.toasts.size(), 1u);
+      EXPECT_EQ(app.toasts[0].text, c.toast);
+      EXPECT_EQ(app.toasts[0].color, rgb(20, 160, 100));
+      EXPECT_EQ(app.toasts[0].until, -5.0);
+    } else {
+      EXPECT_TRUE(app.toasts.empty()) << c.cur << " → " << c.alt;
+    }
+    EXPECT_EQ(app.next_check, 25.0);
+    EXPECT_FALSE(app.reports_changed);
+    EXPECT_EQ(app.cur_edge, 0u);
+  }
+}
+
+// A road closed ahead: the trip switches in the very step the report appears, however slow the way round.
+TEST(CommunityReroute, ClosedRoadAheadSwitchesAtOnce) {
+  LoopTrip app(300, 5000);
+  app.next_check = 1e12;
+  app.add_my_report(ReportKind::Closed, 2, 0.5f);
+  app.step(1.0f / 60.0f);
+  EXPECT_EQ(app.upcoming, (std::vector<size_t>{3, 4}));
+  EXPECT_EQ(toast_texts(app),
+            (std::vector<std::string>{"Merci ! « Route fermée » est visible par tous · +10 points",
+                                      "Route fermée signalée devant vous — nouvel itinéraire"}));
+  EXPECT_EQ(app.toasts[1].color, rgb(20, 160, 100));
+  EXPECT_FALSE(app.reports_changed);
+}
+
+// Only the edges after the car's count: a closure under the car is crossed, not routed around.
+TEST(CommunityReroute, ClosedRoadUnderTheCarKeepsTheWay) {
+  LoopTrip app(300, 400);
+  app.push_report(ReportKind::Closed, 0, "Vous", 0.5f, 0);
+  app.check_reroute();
+  EXPECT_EQ(app.upcoming, (std::vector<size_t>{1, 2}));
+  EXPECT_TRUE(app.toasts.empty());
+}
+
+// The destination lies beyond one closed edge: there is no way round, so the trip carries on and arrives.
+TEST(CommunityReroute, ClosedRoadWithoutAWayRoundKeepsTheTrip) {
+  App app(hand_city({{0, 0}, {100, 0}, {150, 0}}, {{0, 1}, {1, 2}}));
+  app.plan(2, "Impasse");
+  app.start_drive();
+  ASSERT_TRUE(app.driving);
+  app.toasts.clear();
+  app.push_report(ReportKind::Closed, 1, "Inès", 0.5f, 0);
+  app.reports_changed = true;
+  app.sim_speed = 10;
+  app.step(1.0f / 60.0f);
+  EXPECT_EQ(app.upcoming, std::vector<size_t>{1});
+  EXPECT_TRUE(app.toasts.empty());
+  for (int i = 0; i < 20000 && app.driving; ++i) app.step(1.0f / 60.0f);
+  EXPECT_FALSE(app.driving);
+  ASSERT_TRUE(app.arrival.has_value());
+  EXPECT_EQ(app.arrival->destination, "Impasse");
+  EXPECT_TRUE(app.toasts.empty());
+}
+
+TEST(CommunityReroute, RunsOnAChangeOrEveryFiveSeconds) {
+  struct Case {
+    const char* what;
+    bool changed;
+    double next_check;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"nothing new", false, 30, false},
+      {"reports changed", true, 30, true},
+      {"check due", false, 19.9, true},
+  };
+  for (const Case& c : cases) {
+    LoopTrip app(300, 200);
+    app.clock = 19.9;
+    app.reports_changed = c.changed;
+    app.next_check = c.next_check;
+    app.step(1.0f / 60.0f);
+    EXPECT_EQ(app.next_check, c.runs ? app.clock + 5 : c.next_check) << c.what;
+    const std::vector<size_t> want = c.runs ? std::vector<size_t>{3, 4} : std::vector<size_t>{1, 2};
+    EXPECT_EQ(app.upcoming, want) << c.what;
+  }
+}
+
+TEST(CommunityReroute, NoDestinationOrAlreadyThereOnlyReschedules) {
+  LoopTrip app(300, 100);
+  app.dest_name.reset();
+  app.clock = 7;
+  app.check_reroute();
+  EXPECT_EQ(app.upcoming, (std::vector<size_t>{1, 2}));
+  EXPECT_EQ(app.next_check, 12.0);
+
+  LoopTrip there(300, 100);
+  there.dest_node = 1;
+  there.check_reroute();
+  EXPECT_EQ(there.upcoming, (std::vector<size_t>{1, 2}));
+
+  LoopTrip empty(300, 100);
+  empty.upcoming.clear();
+  empty.check_reroute();  // nothing booked ahead: a way of any length is no gain
+  EXPECT_TRUE(empty.upcoming.empty());
+  EXPECT_TRUE(empty.toasts.empty());
+}
+
+// Without a trip the options follow the reports, but only once a destination is set.
+TEST(CommunityOptions, RefreshedOnChangeWhenADestinationIsSet) {
+  App app(hand_city({{0, 0}, {100, 0}, {200, 0}}, {{0, 1}, {1, 2}}));
+  app.plan(2, "Fin");
+  ASSERT_EQ(app.options.size(), 1u);
+  app.push_report(ReportKind::Closed, 1, "Marc", 0.5f, 0);
+  app.reports_changed = true;
+  app.community_step();
+  EXPECT_TRUE(app.options.empty());
+  EXPECT_FALSE(app.reports_changed);
+
+  App idle(hand_city({{0, 0}, {100, 0}}, {{0, 1}}));
+  idle.reports_changed = true;
+  idle.community_step();
+  EXPECT_TRUE(idle.reports_changed);
+}
+
+TEST(CommunityMyReport, PostsAsYouWithTenPoints) {
+  struct Case {
+    ReportKind kind;
+    const char* toast;
+    Rgba color;
+  };
+  const Case cases[] = {
+      {ReportKind::Jam, "Merci ! « Embouteillage » est visible par tous · +10 points", rgb(214, 48, 49)},
+      {ReportKind::Accident, "Merci ! « Accident » est visible par tous · +10 points", rgb(232, 112, 20)},
+      {ReportKind::Police, "Merci ! « Police » est visible par tous · +10 points", rgb(38, 92, 200)},
+      {ReportKind::Danger, "Merci ! « Danger » est visible par tous · +10 points", rgb(230, 170, 0)},
+      {ReportKind::Closed, "Merci ! « Route fermée » est visible par tous · +10 points", rgb(150, 30, 40)},
+  };
+  for (const Case& c : cases) {
+    App app(hand_city({{0, 0}, {100, 0}}, {{0, 1}}));
+    app.clock = 12;
+    app.next_report_id = 7;
+    Xorshift64 g{app.rng};
+    g.next();
+    g.next();
+    app.add_my_report(c.kind, 0, 0.4f);
+    ASSERT_EQ(app.reports.size(), 1u);
+    const Report& r = app.reports[0];
+    EXPECT_EQ(r.author, "Vous");
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.id, 7u);
+    EXPECT_EQ(r.t, 0.4f);
+    EXPECT_EQ(r.created, 12.0);
+    EXPECT_EQ(r.thanks, 0u);
+    EXPECT_EQ(r.confirmations, 0u);
+    EXPECT_EQ(app.rng, g.state);
+    EXPECT_EQ(app.handled, std::set<uint32_t>{7});
+    EXPECT_EQ(app.points, 1250u);
+    EXPECT_EQ(app.my_reports, 19u);
+    EXPECT_TRUE(app.reports_changed);
+    ASSERT_EQ(app.toasts.size(), 1u);
+    EXPECT_EQ(app.toasts[0].text, c.toast);
+    EXPECT_EQ(app.toasts[0].color, c.color);
+    EXPECT_EQ(app.toasts[0].until, -5.0);
+  }
+}
+
+TEST(CommunityAnswers, ThankConfirmRemove) {
+  enum class Answer { Thank, Confirm, Remove };
+  struct Case {
+    Answer answer;
+    uint32_t points;
+    uint32_t thanks;
+    uint32_t confirmations;
+    bool handled;
+    std::vector<uint32_t> ids_left;
+    bool changed;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {Answer::Thank, 1240, 3, 1, true, {1, 2, 3}, false, "Vous avez remercié Karim"},
+      {Answer::Confirm, 1242, 2, 2, true, {1, 2, 3}, false, "Merci pour la confirmation · +2 points"},
+      {Answer::Remove, 1242, 0, 0, false, {1, 3}, true, "Signalement retiré · +2 points"},
+  };
+  for (const Case& c : cases) {
+    App app(hand_city({{0, 0}, {100, 0}, {200, 0}, {300, 0}}, {{0, 1}, {1, 2}, {2, 3}}));
+    for (size_t e = 0; e < 3; ++e) {
+      Report& r = app.push_report(ReportKind::Jam, e, e == 1 ? "Karim" : "Lucie", 0.5f, 0);
+      r.thanks = 2;
+      r.confirmations = 1;
+    }
+    app.reports_changed = false;
+    switch (c.answer) {
+      case Answer::Thank: app.thank_report(2); break;
+      case Answer::Confirm: app.confirm_report(2); break;
+      case Answer::Remove: app.remove_report(2); break;
+    }
+    std::vector<uint32_t> ids;
+    for (const Report& r : app.reports) ids.push_back(r.id);
+    EXPECT_EQ(ids, c.ids_left);
+    EXPECT_EQ(app.points, c.points);
+    EXPECT_EQ(app.handled.count(2), c.handled ? 1u : 0u);
+    EXPECT_EQ(app.reports_changed, c.changed);
+    if (c.answer != Answer::Remove) {
+      EXPECT_EQ(app.reports[1].thanks, c.thanks);
+      EXPECT_EQ(app.reports[1].confirmations, c.confirmations);
+    }
+    EXPECT_EQ(toast_texts(app), std::vector<std::string>{c.toast});
+    EXPECT_EQ(app.toasts[0].color, rgb(20, 160, 100));
+    // The report stays on the map after a confirmation, with one more; a second answer to a
+    // removed report does nothing.
+    if (c.answer == Answer::Remove) {
+      app.remove_report(2);
+      EXPECT_EQ(app.points, c.points);
+      EXPECT_EQ(app.toasts.size(), 1u);
+    }
+  }
+}
+
+}  // namespace
