@@ -115,3 +115,14 @@ bool collapsing_header(const char* text, float size, Rgba color) {
   ImGui::PopFont();
   return open;
 }
+
+void spinner(float size, Rgba color) {
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const float r = size * 0.4f;
+  const ImVec2 c(p.x + size / 2, p.y + size / 2);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PathArcTo(c, r, start, start + 4.2f, 24);
+  dl->PathStroke(to_imu32(color), 0, size * 0.12f);
+}

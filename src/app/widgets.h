@@ -39,3 +39,6 @@ bool checkbox(const char* text, bool* value);
 
 // A collapsing section header in the bold face; closed until opened.
 bool collapsing_header(const char* text, float size, Rgba color);
+
+// A small turning arc that tells something is in progress.
+void spinner(float size, Rgba color);

@@ -2,73 +2,136 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
-#include "app/fonts.h"
 #include "app/widgets.h"
+#include "common/xorshift.h"
+#include "realmap/place_search.h"
+#include "realmap/route_geometry.h"
 
 namespace {
-
 constexpr float side_width = 360.0f;
 constexpr float side_margin = 16.0f;
 constexpr Rgba map_fill = rgb(230, 228, 222);
-
-// Returns true when "Plan simulé (hors ligne)" was pressed.
-bool side(RealMap& rm, const Palette& palette, bool& night) {
-  brand_header(palette, std::to_string(rm.points) + " pts · carte réelle");
-  space(6);
-  selectable_button("Carte réelle", true);
-  ImGui::SameLine();
-  bool back = selectable_button("Plan simulé (hors ligne)", false);
-  space(6);
-
-  ImGui::Separator();
-  if (collapsing_header("Réglages##real", default_text_size, palette.panel_text)) {
-    checkbox("Mode nuit", &night);
-    checkbox("Vue satellite", &rm.satellite);
-    ImGui::AlignTextToFramePadding();
-    label("Vitesse de la simulation :", default_text_size, palette.panel_text);
-    static constexpr struct {
-      const char* text;
-      float value;
-    } speeds[] = {{"×1##real", 1.0f}, {"×3##real", 3.0f}, {"×10##real", 10.0f}};
-    for (const auto& s : speeds) {
-      ImGui::SameLine();
-      if (selectable_button(s.text, rm.sim_speed == s.value)) rm.sim_speed = s.value;
-    }
-    label_wrapped("Le trajet est simulé : la voiture avance seule sur le vrai itinéraire. Les signalements des "
-                  "autres conducteurs sont simulés eux aussi.",
-                  11.5f, palette.panel_muted);
-    label_wrapped("Clic sur la carte : choisir un lieu. Clic droit : itinéraire, ma position, signaler.", 11.5f,
-                  palette.panel_muted);
-  }
-  return back;
-}
-
 }  // namespace
+
+RealMap::RealMap(ServiceUrls urls) : services(std::move(urls)) {
+  auto [sender, receiver] = make_channel<Resp>();
+  tx = std::move(sender);
+  rx = std::move(receiver);
+}
 
 void RealMap::toast(std::string text, Rgba color) {
   toasts.push_back(RealToast{std::move(text), -5.0, color});
   if (toasts.size() > 4) toasts.erase(toasts.begin());
 }
 
+GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset) {
+  const uint32_t id = next_report_id++;
+  Xorshift64 g{rng};
+  const uint64_t s = g.next();
+  rng = g.state;
+  reports.push_back(GeoReport{std::string(author), pos, clock + offset, id, static_cast<uint32_t>(s % 6), kind});
+  return reports.back();
+}
+
+void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
+  GeoReport& r = push_report(kind, pos, "Vous", 0);
+  r.thanks = 0;
+  handled.insert(r.id);
+  points += 10;
+  toast("Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points", kind_color(kind));
+}
+
+void RealMap::handle_responses(Host& host) {
+  (void)host;
+  for (Resp& resp : rx.drain()) {
+    std::visit(
+        [this](auto& r) {
+          using T = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<T, SearchResp>) {
+            if (r.seq != seq) return;
+            searching = false;
+            if (!r.result) {
+              status = "Recherche impossible (" + r.result.error() + "). Vérifiez la connexion internet.";
+            } else if (!r.result.value().empty()) {
+              std::vector<WorldPoint> pts;
+              for (const PlaceHit& h : r.result.value()) pts.push_back(h.pos);
+              fit_view(pts);
+              hits = std::move(r.result.value());
+            } else {
+              status = "Aucun résultat. Essayez une autre adresse.";
+              hits.clear();
+            }
+          } else if constexpr (std::is_same_v<T, ReverseResp>) {
+            if (r.seq != seq || !place || !r.label) return;
+            const std::string_view label = *r.label;
+            size_t comma = label.find(',');
+            place->name = std::string(trim_spaces(label.substr(0, comma)));
+            place->detail.clear();
+            while (comma != std::string_view::npos) {
+              size_t next = label.find(',', comma + 1);
+              if (!place->detail.empty()) place->detail += ", ";
+              place->detail += trim_spaces(
+                  label.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1));
+              comma = next;
+            }
+          } else if constexpr (std::is_same_v<T, RoutesResp>) {
+            if (r.seq != seq) return;
+            routing = false;
+            if (!r.result) {
+              if (reroute_pending) {
+                reroute_pending = false;
+                return;
+              }
+              if (demo_pending) {
+                demo_pending = false;
+                demo_failed = true;
+              }
+              route_error = "Itinéraire impossible : " + r.result.error();
+              return;
+            }
+            if (reroute_pending) {
+              reroute_pending = false;
+              return;  // rerouting a drive arrives with navigation
+            }
+            routes = std::move(r.result.value());
+            std::vector<WorldPoint> pts;
+            for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
+            fit_view(pts);
+          } else {
+            (void)r;  // tiles
+          }
+        },
+        resp);
+  }
+}
+
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {
+  if (!repaint) repaint = frame.host.repaint_handle();
+  handle_responses(frame.host);
+
   const double now = frame.time;
   const float dt = fixed_step ? 1.0f / 60.0f : std::min(frame.stable_dt, 0.1f);
-
   for (RealToast& t : toasts)
     if (t.until < 0) t.until = now - t.until;
   std::erase_if(toasts, [now](const RealToast& t) { return t.until <= now; });
 
   clock += static_cast<double>(dt * sim_speed);
+  std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > 1800.0; });
+
+  if (follow) {
+    WorldPoint target = nav ? point_at(nav->route, nav->progress).pos : me;
+    const double k = std::min(4.0 * dt, 1.0);
+    view_center = WorldPoint{view_center.x + (target.x - view_center.x) * k, view_center.y + (target.y - view_center.y) * k};
+  }
 
   begin_side_panel("real-side", side_width, side_margin, palette.panel_fill);
-  bool back = side(*this, palette, night);
+  bool back = side(palette, night);
   end_panel();
 
   begin_central_panel("real-central", side_width, map_fill);
-  ImVec2 pos = ImGui::GetWindowPos();
-  ImVec2 size = ImGui::GetWindowSize();
-  map_rect = ScreenRect{pos, ImVec2(pos.x + size.x, pos.y + size.y)};
+  map(palette, frame.host);
   end_panel();
 
   return back;

@@ -10,7 +10,12 @@
 #include "app/host.h"
 #include "app/palette.h"
 #include "common/screen_rect.h"
+#include "realmap/channel.h"
+#include "realmap/nav.h"
+#include "realmap/place_hit.h"
 #include "realmap/real_toast.h"
+#include "realmap/resp.h"
+#include "realmap/route_info.h"
 #include "realmap/service_config.h"
 #include "realmap/world_point.h"
 
@@ -18,11 +23,19 @@
 struct RealMap {
   ServiceUrls services;
 
+  Sender<Resp> tx;
+  Receiver<Resp> rx;
   std::string origin_label = "Ma position";
   std::string query;
+  std::vector<PlaceHit> hits;
+  std::vector<RouteInfo> routes;
+  std::vector<GeoReport> reports;
   std::vector<RealToast> toasts;
   std::optional<std::string> status;
+  std::optional<PlaceHit> place;
+  std::optional<PlaceHit> dest;
   std::optional<std::string> route_error;
+  std::optional<Nav> nav;
   std::optional<std::string> arrival;
   std::set<uint32_t> handled;
   WorldPoint view_center = world_from_lon_lat(2.3522, 48.8566);
@@ -52,14 +65,37 @@ struct RealMap {
   bool demo_failed = false;
   uint8_t mode = 0;  // 0 car ("Voiture"), 1 bike ("Vélo"), 2 foot ("À pied")
 
-  explicit RealMap(ServiceUrls urls) : services(std::move(urls)) {}
+  // Asks the frame loop for a repaint from any thread; set by the application once the window exists.
+  std::function<void()> repaint;
+
+  explicit RealMap(ServiceUrls urls);
 
   // One frame of the mode. `night` is read and written (the "Mode nuit" checkbox); `fixed_step` is
   // true while a screenshot is pending. Returns true when the user asks for the simulated city.
   bool ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step);
 
+  // Applies every answer waiting in the channel, in arrival order.
+  void handle_responses(Host& host);
+
+  // The side panel "real-side"; true when "Plan simulé (hors ligne)" was pressed.
+  bool side(const Palette& palette, bool& night);
+  // The map in the central area.
+  void map(const Palette& palette, Host& host);
+
+  // Place search and reverse geocoding.
+  void do_search();
+  void reverse(WorldPoint point);
+  void select_place(const PlaceHit& hit);
+  void fit_view(const std::vector<WorldPoint>& points);
+
+  // Itineraries.
+  void request_route(const PlaceHit& destination);
+
   void toast(std::string text, Rgba color);
 
-  // A simulated drive is running. Navigation arrives with the route service; until then never.
-  bool navigating() const { return false; }
+  // Reports on the real map.
+  GeoReport& push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset);
+  void add_my_report(ReportKind kind, WorldPoint pos);
+
+  bool navigating() const { return nav.has_value(); }
 };

@@ -1,0 +1,215 @@
+#include "realmap/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The shared part of the client. Never destroyed: background threads may still be inside a transfer
+// while the process ends, and nothing here may run a destructor at exit.
+struct Network {
+  std::atomic<bool> stopping{false};
+  CURLSH* share = nullptr;
+  std::mutex share_locks[CURL_LOCK_DATA_LAST];
+  std::mutex clients_mutex;
+  std::vector<CURLM*> clients;  // every thread's transfer loop, so that stopping can wake them
+};
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<Network*>(user)->share_locks[data].lock();
+}
+
+void unlock_share(CURL*, curl_lock_data data, void* user) { static_cast<Network*>(user)->share_locks[data].unlock(); }
+
+Network& network() {
+  static Network* const instance = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    auto* n = new Network;
+    n->share = curl_share_init();
+    if (n->share) {
+      curl_share_setopt(n->share, CURLSHOPT_USERDATA, n);
+      curl_share_setopt(n->share, CURLSHOPT_LOCKFUNC, lock_share);
+      curl_share_setopt(n->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+      curl_share_setopt(n->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(n->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return n;
+  }();
+  return *instance;
+}
+
+// One thread's handles: an easy handle kept between requests (its connections stay warm) and a multi
+// handle to wait on, which another thread can wake.
+struct ThreadClient {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+
+  bool open() {
+    if (easy) return true;
+    Network& n = network();
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+    const std::string ua = std::string("User-Agent: ") + user_agent;
+    headers = curl_slist_append(nullptr, ua.c_str());
+    if (headers) headers = curl_slist_append(headers, "Accept-Language: fr");
+    if (headers) headers = curl_slist_append(headers, "Accept:");  // drops curl's own "Accept: */*"
+    if (!multi || !easy || !headers) {
+      close();
+      return false;
+    }
+    std::lock_guard lock(n.clients_mutex);
+    n.clients.push_back(multi);
+    return true;
+  }
+
+  void close() {
+    if (multi) {
+      Network& n = network();
+      std::lock_guard lock(n.clients_mutex);  // no wake-up can reach a freed handle
+      std::erase(n.clients, multi);
+      curl_multi_cleanup(multi);
+      multi = nullptr;
+    }
+    if (easy) curl_easy_cleanup(easy);
+    easy = nullptr;
+    if (headers) curl_slist_free_all(headers);
+    headers = nullptr;
+  }
+
+  ~ThreadClient() { close(); }
+};
+
+thread_local ThreadClient client;
+
+struct Transfer {
+  std::string body;
+  bool too_large = false;
+  bool sized = false;
+  CURL* easy = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+
+  bool cancelled() const {
+    return network().stopping.load(std::memory_order_relaxed) || (cancel && cancel->load(std::memory_order_relaxed));
+  }
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (!t->sized) {
+    t->sized = true;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
+        static_cast<uint64_t>(announced) <= max_body_bytes)
+      t->body.reserve(static_cast<size_t>(announced));
+  }
+  // The announced size is checked by curl; this catches bodies without one, or lying about it.
+  if (t->body.size() + n > max_body_bytes) {
+    t->too_large = true;
+    return 0;
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
+}
+
+std::string too_large_text() { return "response body larger than " + std::to_string(max_body_bytes) + " bytes"; }
+
+}  // namespace
+
+void init_network() { network(); }
+
+void stop_network() {
+  Network& n = network();
+  n.stopping.store(true);
+  interrupt_transfers();
+}
+
+bool network_stopped() { return network().stopping.load(); }
+
+void interrupt_transfers() {
+  Network& n = network();
+  std::lock_guard lock(n.clients_mutex);
+  for (CURLM* m : n.clients) curl_multi_wakeup(m);
+}
+
+void release_thread_client() { client.close(); }
+
+Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
+  Network& n = network();
+  Transfer t;
+  t.cancel = options.cancel;
+  if (t.cancelled()) return Failure{curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)};
+  if (!client.open()) return Failure{"the HTTP client could not be created"};
+  CURL* easy = client.easy;
+  t.easy = easy;
+  char error[CURL_ERROR_SIZE] = "";
+
+  curl_easy_reset(easy);  // keeps the connection and session caches
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, client.headers);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+  if (n.share) curl_easy_setopt(easy, CURLOPT_SHARE, n.share);
+
+  CURLM* multi = client.multi;
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{"the HTTP client could not start the request"};
+  CURLcode result = CURLE_OK;
+  std::string multi_error;
+  bool aborted = false;
+  for (;;) {
+    int running = 0;
+    CURLMcode mc = curl_multi_perform(multi, &running);
+    if (mc == CURLM_OK && running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+      break;
+    }
+    if (mc == CURLM_OK && t.cancelled()) aborted = true;
+    if (mc == CURLM_OK && !aborted) mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    if (mc != CURLM_OK) multi_error = curl_multi_strerror(mc);
+    if (aborted || mc != CURLM_OK) break;
+  }
+  curl_multi_remove_handle(multi, easy);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // `error` is about to go
+
+  if (aborted) return Failure{curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)};
+  if (!multi_error.empty()) return Failure{multi_error};
+  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_text()};
+  if (result != CURLE_OK) return Failure{error[0] ? std::string(error) : std::string(curl_easy_strerror(result))};
+  return std::move(t.body);
+}
+
+Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options) {
+  Result<std::string> body = http_get(url, options);
+  if (!body) return Failure{body.error()};
+  try {
+    std::string bytes = std::move(body).value();  // released when parsed
+    return nlohmann::json::parse(bytes);
+  } catch (const std::exception& e) {
+    return Failure{e.what()};
+  }
+}

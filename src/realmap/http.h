@@ -1,0 +1,43 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "realmap/result.h"
+
+// The process-wide HTTP client: plain GETs with exactly two headers, certificates always verified,
+// redirects to http and https only (at most 10), a whole-call time-out, status 400 and above a failure,
+// bodies of at most `max_body_bytes`. Each thread has its own transfer handle; DNS answers and TLS
+// sessions are shared by all. Every transfer aborts as soon as the process-wide stop flag is set.
+
+inline constexpr size_t max_body_bytes = 30'000'000;
+inline constexpr const char* user_agent = "Ravelune/0.1 (application de navigation de bureau)";
+
+struct HttpOptions {
+  std::chrono::milliseconds timeout{20'000};  // the whole call: resolution, connection, answer, body
+  const std::atomic<bool>* cancel = nullptr;  // a caller's own stop flag, read like the process-wide one
+};
+
+// Initialises the transfer library. Call once at start-up before any thread starts; later calls, and
+// the first request, do nothing more.
+void init_network();
+
+// Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once.
+void stop_network();
+bool network_stopped();
+
+// Wakes every transfer in progress so that it reads its `cancel` flag now.
+void interrupt_transfers();
+
+// Frees the calling thread's transfer handle; a thread calls it before it ends.
+void release_thread_client();
+
+// The body's bytes, or the client's description of what failed.
+Result<std::string> http_get(const std::string& url, const HttpOptions& options = {});
+
+// The body as one JSON document; a transfer failure passes through unchanged, a parse failure gives
+// the parser's description.
+Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options = {});

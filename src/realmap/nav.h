@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/report.h"
+#include "realmap/route_info.h"
+#include "realmap/world_point.h"
+
+// The running drive on a real itinerary.
+struct Nav {
+  RouteInfo route;        // a copy of the itinerary being driven
+  std::string dest_name;  // empty when none was known
+  double progress = 0;    // metres along the route
+  double started = 0;     // clock when the drive started
+  float speed = 0;        // km/h
+};
+
+// A community report on the real map.
+struct GeoReport {
+  std::string author;  // "Vous" for the user's own
+  WorldPoint pos;
+  double created = 0;  // clock time of creation; may lie in the past
+  uint32_t id = 0;
+  uint32_t thanks = 0;
+  ReportKind kind = ReportKind::Jam;
+};

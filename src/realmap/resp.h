@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "realmap/image.h"
+#include "realmap/place_hit.h"
+#include "realmap/result.h"
+#include "realmap/route_info.h"
+#include "realmap/tile_key.h"
+
+// A tile worker's answer: no image when fetching or decoding failed. Tile answers carry no number.
+struct TileResp {
+  TileKey key;
+  std::optional<RgbaImage> image;
+};
+
+// Answers carrying the request number `seq` current when the request started; used only while it is
+// still the current one.
+struct SearchResp {
+  Result<std::vector<PlaceHit>> result;
+  uint64_t seq = 0;
+};
+
+struct ReverseResp {
+  std::optional<std::string> label;  // absent when the request failed or the answer had no address
+  uint64_t seq = 0;
+};
+
+struct RoutesResp {
+  Result<std::vector<RouteInfo>> result;
+  uint64_t seq = 0;
+};
+
+// The one message type background threads post to the frame loop.
+using Resp = std::variant<TileResp, SearchResp, ReverseResp, RoutesResp>;

@@ -1,0 +1,167 @@
+#include "realmap/route_service.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "realmap/http.h"
+#include "realmap/jobs.h"
+#include "realmap/real_map.h"
+#include "realmap/route_geometry.h"
+
+namespace {
+
+std::string text_of(const nlohmann::json& o, const char* key) {
+  if (o.is_object() && o.contains(key) && o[key].is_string()) return o[key].get<std::string>();
+  return {};
+}
+
+double number_of(const nlohmann::json& o, const char* key, double fallback) {
+  if (o.is_object() && o.contains(key) && o[key].is_number()) return o[key].get<double>();
+  return fallback;
+}
+
+// The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise.
+std::string ordinal(const nlohmann::json& maneuver) {
+  long long exit = 1;
+  if (maneuver.is_object() && maneuver.contains("exit")) {
+    const nlohmann::json& e = maneuver["exit"];
+    if (e.is_number_unsigned())
+      exit = static_cast<long long>(e.get<unsigned long long>());
+    else if (e.is_number_integer() && e.get<long long>() >= 0)
+      exit = e.get<long long>();
+  }
+  return exit == 1 ? "1re" : std::to_string(exit) + "e";
+}
+
+void step_text(const std::string& type, const std::string& modifier, const std::string& name,
+               const nlohmann::json& maneuver, Step& step) {
+  if (type == "depart") {
+    step.text = "Partez sur " + name, step.turn = Turn::Straight;
+  } else if (type == "arrive") {
+    step.text = "Vous êtes arrivé à destination", step.turn = Turn::Arrive;
+  } else if (type == "fork") {
+    step.text = "À l'embranchement, restez sur " + name, step.turn = turn_of(modifier);
+  } else if (type == "merge") {
+    step.text = "Insérez-vous sur " + name, step.turn = turn_of(modifier);
+  } else if (type == "on ramp") {
+    step.text = "Prenez la bretelle vers " + name, step.turn = turn_of(modifier);
+  } else if (type == "off ramp") {
+    step.text = "Prenez la sortie vers " + name, step.turn = turn_of(modifier);
+  } else if (type == "roundabout" || type == "rotary") {
+    step.text = "Au rond-point, prenez la " + ordinal(maneuver) + " sortie vers " + name, step.turn = Turn::Right;
+  } else {
+    step.turn = turn_of(modifier);
+    step.text = step.turn != Turn::Straight ? phrase(step.turn, name) : "Continuez sur " + name;
+  }
+}
+
+}  // namespace
+
+const char* route_profile(uint8_t mode) {
+  switch (mode) {
+    case 1: return "routed-bike";
+    case 2: return "routed-foot";
+    default: return "routed-car";
+  }
+}
+
+std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, WorldPoint to) {
+  char coords[200];
+  std::snprintf(coords, sizeof coords, "%.6f,%.6f;%.6f,%.6f", lon_of(from), lat_of(from), lon_of(to), lat_of(to));
+  return base + route_profile(mode) + "/route/v1/driving/" + coords +
+         "?overview=full&geometries=geojson&steps=true&alternatives=true";
+}
+
+Turn turn_of(std::string_view m) {
+  if (m == "left") return Turn::Left;
+  if (m == "right") return Turn::Right;
+  if (m == "slight left") return Turn::SlightLeft;
+  if (m == "slight right") return Turn::SlightRight;
+  if (m == "sharp left" || m == "uturn") return Turn::SharpLeft;
+  if (m == "sharp right") return Turn::SharpRight;
+  return Turn::Straight;
+}
+
+Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) {
+  if (!answer.is_object() || !answer.contains("code") || !answer["code"].is_string() ||
+      answer["code"].get_ref<const std::string&>() != "Ok") {
+    if (answer.is_object() && answer.contains("message") && answer["message"].is_string())
+      return Failure{answer["message"].get<std::string>()};
+    return Failure{"Aucun itinéraire trouvé"};
+  }
+  std::vector<RouteInfo> out;
+  const nlohmann::json empty = nlohmann::json::array();
+  const nlohmann::json& routes = answer.contains("routes") && answer["routes"].is_array() ? answer["routes"] : empty;
+  for (const nlohmann::json& r : routes) {
+    if (!r.is_object()) continue;
+    RouteInfo info;
+    std::vector<std::pair<double, double>> coords;  // (lon, lat)
+    if (r.contains("geometry") && r["geometry"].is_object() && r["geometry"].contains("coordinates") &&
+        r["geometry"]["coordinates"].is_array()) {
+      for (const nlohmann::json& c : r["geometry"]["coordinates"])
+        if (c.is_array() && c.size() >= 2 && c[0].is_number() && c[1].is_number())
+          coords.emplace_back(c[0].get<double>(), c[1].get<double>());
+    }
+    if (coords.size() < 2) continue;
+    for (size_t i = 0; i < coords.size(); ++i) {
+      info.points.push_back(world_from_lon_lat(coords[i].first, coords[i].second));
+      info.cumulative.push_back(i == 0 ? 0.0
+                                       : info.cumulative.back() + haversine(coords[i - 1].second, coords[i - 1].first,
+                                                                            coords[i].second, coords[i].first));
+    }
+    info.length = info.cumulative.back();
+
+    const nlohmann::json* leg = nullptr;
+    if (r.contains("legs") && r["legs"].is_array() && !r["legs"].empty()) leg = &r["legs"][0];
+    double sum = 0;
+    if (leg && leg->is_object() && leg->contains("steps") && (*leg)["steps"].is_array()) {
+      for (const nlohmann::json& s : (*leg)["steps"]) {
+        const nlohmann::json maneuver = s.is_object() && s.contains("maneuver") ? s["maneuver"] : nlohmann::json();
+        const std::string type = text_of(maneuver, "type");
+        const std::string modifier = text_of(maneuver, "modifier");
+        std::string name = text_of(s, "name");
+        if (name.empty()) name = "la route";
+        const double dist = number_of(s, "distance", 0.0);
+        Step step;
+        step.speed = 9;
+        if (s.is_object() && s.contains("duration") && s["duration"].is_number()) {
+          double duration = s["duration"].get<double>();
+          if (duration > 0.5) step.speed = std::clamp(dist / duration, 1.0, 36.0);
+        }
+        step_text(type, modifier, name, maneuver, step);
+        step.at = sum;
+        sum += dist;
+        info.steps.push_back(std::move(step));
+      }
+    }
+    if (sum > 0)
+      for (Step& s : info.steps) s.at *= info.length / sum;
+    if (!info.steps.empty() && info.steps.back().turn == Turn::Arrive) info.steps.back().at = info.length;
+    info.duration = number_of(r, "duration", 0.0);
+    info.summary = leg ? text_of(*leg, "summary") : std::string();
+    out.push_back(std::move(info));
+  }
+  if (out.empty()) return Failure{"Aucun itinéraire trouvé"};
+  return out;
+}
+
+void RealMap::request_route(const PlaceHit& destination) {
+  ++seq;
+  routing = true;
+  route_error.reset();
+  routes.clear();
+  selected = 0;
+  const WorldPoint start = nav ? point_at(nav->route, nav->progress).pos : me;
+  dest = destination;
+  const std::string url = route_url(services.router, mode, start, destination.pos);
+  const uint64_t number = seq;
+  Sender<Resp> sender = tx;
+  // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
+  start_background([url, number, sender] {
+    Result<nlohmann::json> doc = http_json(url);
+    if (!doc)
+      sender.send(RoutesResp{Failure{doc.error()}, number});
+    else
+      sender.send(RoutesResp{parse_routes(doc.value()), number});
+  });
+}

@@ -1,0 +1,122 @@
+// Where a tile's bytes come from: the disk cache first, then the tile service; decoding to RGBA.
+#include <fcntl.h>
+#include <stb_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "realmap/tiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more, to see the end without growing
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew, or its size is unknown
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A reader sees the old file or the whole new one, never a part: the bytes go to a temporary file in
+// the same folder, which then replaces the tile's file. A file cut short by a crash would not decode and
+// would be fetched again, so no sync is needed. Failures leave the cache as it was.
+void write_atomically(const std::string& path, std::string_view bytes) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);  // 0777 before the file-creation mask
+  static std::atomic<unsigned> serial{0};
+  const std::string temp = path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  bool ok = write_all(fd, bytes);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+}  // namespace
+
+TileConfig tile_config(const ServiceUrls& urls) { return TileConfig{urls.tile, urls.satellite, cache_root(), {}}; }
+
+std::string cache_root() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/Library/Caches/Ravelune";
+  std::error_code ec;
+  fs::path temp = fs::temp_directory_path(ec);
+  if (ec || temp.empty()) temp = "/tmp";
+  return (temp / "Ravelune").string();
+}
+
+std::string tile_cache_path(const std::string& root, const TileKey& key) {
+  return root + (key.sat ? "/sat/" : "/plan/") + std::to_string(key.z) + "/" + std::to_string(key.x) + "/" +
+         std::to_string(key.y) + ".img";
+}
+
+std::string tile_url(const TileConfig& config, const TileKey& key) {
+  const std::string z = std::to_string(key.z), x = std::to_string(key.x), y = std::to_string(key.y);
+  if (key.sat) return config.satellite_url + "ArcGIS/rest/services/World_Imagery/MapServer/tile/" + z + "/" + y + "/" + x;
+  return config.tile_url + z + "/" + x + "/" + y + ".png";
+}
+
+std::optional<RgbaImage> decode_image(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                      &w, &h, &channels, 4);
+  if (!px) return std::nullopt;
+  std::optional<RgbaImage> image;
+  if (w > 0 && h > 0) {
+    image.emplace();
+    image->width = w;
+    image->height = h;
+    image->pixels.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  }
+  stbi_image_free(px);
+  return image;
+}
+
+std::optional<RgbaImage> load_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
+  const bool cached = !config.cache_root.empty();
+  const std::string path = cached ? tile_cache_path(config.cache_root, key) : std::string();
+  if (cached)
+    if (std::optional<std::string> bytes = read_file(path))
+      if (std::optional<RgbaImage> image = decode_image(*bytes)) return image;
+  // Absent, or not an image (a cut download, an error page): fetch it, and replace the file if it decodes.
+  const std::string url = tile_url(config, key);
+  Result<std::string> got = fetch ? fetch(url) : http_get(url, config.http);
+  if (!got) return std::nullopt;
+  std::optional<RgbaImage> image = decode_image(got.value());
+  if (image && cached) write_atomically(path, got.value());
+  return image;
+}
