@@ -107,7 +107,7 @@ void RaveluneApp::plan(size_t node, std::string name) {
 
 std::vector<Maneuver> RaveluneApp::maneuvers(size_t max) const {
   std::vector<Maneuver> out;
-  if (!driving) return out;
+  if (!driving || max == 0) return out;  // never more than max, not even the arrival
   float d = city.edges[cur_edge].length - progress;
   size_t a = from_node, b = to_node, p = cur_edge;
   for (size_t e : upcoming) {
