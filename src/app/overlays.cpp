@@ -210,13 +210,13 @@ AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distan
   return answer;
 }
 
-ReportMenuResult report_menu_content(const Palette& pal) {
+ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id) {
   ReportMenuResult out;
   label("Que voyez-vous ?", 20, pal.panel_text, true);
   label("Votre signalement aide les conducteurs autour de vous.", default_text_size, pal.panel_muted);
   space(8);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12, 12));
-  ImGui::PushID("kinds");
+  ImGui::PushID(grid_id);
   for (size_t i = 0; i < all_report_kinds.size(); ++i) {
     ReportKind k = all_report_kinds[i];
     if (i % 3 != 0) ImGui::SameLine();

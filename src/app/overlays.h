@@ -26,7 +26,7 @@ struct ReportMenuResult {
   std::optional<ReportKind> kind;
   bool close = false;
 };
-ReportMenuResult report_menu_content(const Palette& pal);
+ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id = "kinds");
 
 // One toast as a card: its colour dot and its text; callers stack them oldest first.
 void toast_card(std::string_view text, Rgba color, const Palette& pal);

@@ -65,17 +65,7 @@ void RealMap::handle_responses(Host& host) {
             }
           } else if constexpr (std::is_same_v<T, ReverseResp>) {
             if (r.seq != seq || !place || !r.label) return;
-            const std::string_view label = *r.label;
-            size_t comma = label.find(',');
-            place->name = std::string(trim_spaces(label.substr(0, comma)));
-            place->detail.clear();
-            while (comma != std::string_view::npos) {
-              size_t next = label.find(',', comma + 1);
-              if (!place->detail.empty()) place->detail += ", ";
-              place->detail += trim_spaces(
-                  label.substr(comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1));
-              comma = next;
-            }
+            rename_from_label(*place, *r.label);
           } else if constexpr (std::is_same_v<T, RoutesResp>) {
             if (r.seq != seq) return;
             routing = false;
@@ -117,8 +107,10 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night,
     if (t.until < 0) t.until = now - t.until;
   std::erase_if(toasts, [now](const RealToast& t) { return t.until <= now; });
 
-  clock += static_cast<double>(dt * sim_speed);
+  const float sim_dt = dt * sim_speed;
+  clock += static_cast<double>(sim_dt);
   std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > 1800.0; });
+  if (nav) nav_step(sim_dt);
 
   if (follow) {
     WorldPoint target = nav ? point_at(nav->route, nav->progress).pos : me;
@@ -133,6 +125,8 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night,
   begin_central_panel("real-central", side_width, map_fill);
   map(palette, frame.host);
   end_panel();
+
+  overlays(palette);
 
   return back;
 }

@@ -79,8 +79,9 @@ struct RealMap {
 
   // The side panel "real-side"; true when "Plan simulé (hors ligne)" was pressed.
   bool side(const Palette& palette, bool& night);
-  // The map in the central area.
+  // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
+  void overlays(const Palette& palette);
 
   // Place search and reverse geocoding.
   void do_search();
@@ -98,4 +99,30 @@ struct RealMap {
   void add_my_report(ReportKind kind, WorldPoint pos);
 
   bool navigating() const { return nav.has_value(); }
+
+  // Navigation: the simulated drive on a real itinerary (navigation.cpp).
+  struct Remaining {
+    double distance = 0;  // m
+    double time = 0;      // s, with the delays of the reports ahead
+  };
+  Remaining nav_remaining() const;
+  std::string nav_arrival_time() const;  // "HH:MM" of the simulated day
+  WorldPoint car_position() const;
+  void start_nav();
+  void stop_nav();
+  void nav_step(float sim_dt);  // the car, arrival, then the drive's simulated reports
+  void itinerary_reports(const std::vector<RouteInfo>& list);
+  void apply_reroute(const std::vector<RouteInfo>& list);
+  void start_demo();
+  void continue_demo();  // when the demonstration's itinerary arrives
+  struct AlertTarget {
+    size_t index;  // into reports
+    double distance;
+  };
+  std::optional<AlertTarget> alert_target() const;
+  void thank_report(uint32_t id);
+  void confirm_report(uint32_t id);
+  void remove_report(uint32_t id);
+  // The steps ahead of the car: (step, distance from the car), at most `max`.
+  std::vector<std::pair<Step, double>> steps_ahead(size_t max) const;
 };

@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <cmath>
+
+#include "app/fonts.h"
+#include "app/format.h"
+#include "app/frame_box.h"
+#include "app/icons.h"
+#include "app/overlays.h"
+#include "app/paint.h"
+#include "app/ui_probe.h"
+#include "app/widgets.h"
+#include "common/imgui_color.h"
+#include "realmap/real_map.h"
+#include "realmap/route_geometry.h"
+
+namespace {
+
+constexpr Rgba banner_green = rgb(15, 107, 67);
+constexpr Rgba banner_text = rgb(220, 245, 230);
+constexpr Rgba banner_next = rgb(170, 220, 190);
+constexpr Rgba shade = {0, 0, 0, 50};
+
+std::string first_characters(const std::string& text, size_t count) {
+  size_t i = 0, n = 0;
+  while (i < text.size() && n < count) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    i += c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    ++n;
+  }
+  return text.substr(0, std::min(i, text.size()));
+}
+
+bool card_button(const char* text, float font_size) {
+  ImGui::PushFont(font_at(font_size));
+  bool clicked = ImGui::Button(text, ImVec2(34, 34));
+  probe_item(text);
+  ImGui::PopFont();
+  return clicked;
+}
+
+void layers_tile(RealMap& rm, ImVec2 m0, ImVec2 m1) {
+  begin_area("real-layers", ImVec2(m0.x + 16, m1.y - 16), ImVec2(0, 1));
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  bool clicked = ImGui::InvisibleButton("layers", ImVec2(78, 78));
+  probe_item("real-layers");
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 q = p + ImVec2(78, 78), c = p + ImVec2(39, 39);
+  dl->PushClipRectFullScreen();
+  dl->AddRectFilled(p + ImVec2(0, 2), q + ImVec2(0, 2), to_imu32(shade), 10);
+  dl->PopClipRect();
+  if (rm.satellite) {
+    dl->AddRectFilled(p, q, to_imu32(rgb(232, 228, 216)), 10);
+    dl->AddLine(ImVec2(p.x, c.y), ImVec2(q.x, c.y), to_imu32(colors::white), 5);
+    dl->AddLine(ImVec2(c.x, p.y), ImVec2(c.x, q.y), to_imu32(rgb(255, 214, 120)), 4);
+  } else {
+    dl->AddRectFilled(p, q, to_imu32(rgb(52, 88, 60)), 10);
+    dl->AddCircleFilled(c + ImVec2(-14, -10), 14, to_imu32(rgb(78, 120, 70)));
+    dl->AddCircleFilled(c + ImVec2(16, 6), 18, to_imu32(rgb(64, 104, 84)));
+  }
+  dl->AddRect(p, q, to_imu32(colors::white), 10, 0, 2);
+  dl->AddRectFilled(ImVec2(p.x, q.y - 22), q, IM_COL32(0, 0, 0, 120), 10, ImDrawFlags_RoundCornersBottom);
+  const char* caption = rm.satellite ? "Plan" : "Satellite";
+  ImVec2 ts = text_size(caption, 12.5f);
+  paint_text(dl, ImVec2(c.x - ts.x / 2, q.y - 11 - ts.y / 2), 12.5f, colors::white, caption);
+  probe_text(caption);
+  end_area();
+  if (clicked) rm.satellite = !rm.satellite;
+}
+
+}  // namespace
+
+void RealMap::overlays(const Palette& pal) {
+  const ImVec2 m0 = map_rect.min, m1 = map_rect.max;
+  const ImVec2 c = (m0 + m1) * 0.5f;
+  const float w = map_rect.width();
+
+  // Zoom and recentre.
+  begin_area("real-zoom", ImVec2(m1.x - 62, m0.y + 16), ImVec2(0, 0));
+  begin_box(card_style(pal.panel_fill, 6, 6));
+  if (card_button("+##real", 20)) zoom = std::clamp(zoom + 1, 3.0, 19.0);
+  if (card_button("−##real", 20)) zoom = std::clamp(zoom - 1, 3.0, 19.0);
+  ImVec2 rp = ImGui::GetCursorScreenPos();
+  bool recentre = ImGui::InvisibleButton("real-recentre", ImVec2(34, 34));
+  probe_item("real-recentre");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
+  ImU32 k = to_imu32(follow ? colors::accent_blue : pal.panel_muted);
+  ImGui::GetWindowDrawList()->AddCircle(rp + ImVec2(17, 17), 9, k, 0, 2);
+  ImGui::GetWindowDrawList()->AddCircleFilled(rp + ImVec2(17, 17), 3.5f, k);
+  end_box();
+  end_area();
+  if (recentre) {
+    follow = true;
+    if (zoom < 15) zoom = 16;
+  }
+
+  layers_tile(*this, m0, m1);
+
+  if (!toasts.empty()) {
+    begin_area("real-toasts", ImVec2(c.x, nav ? m1.y - 112 : m1.y - 24), ImVec2(0.5f, 1));
+    for (size_t i = 0; i < toasts.size(); ++i) {
+      if (i > 0) space(6 - ImGui::GetStyle().ItemSpacing.y);
+      toast_card(toasts[i].text, toasts[i].color, pal);
+    }
+    end_area();
+  }
+
+  if (nav) {
+    // The next steps.
+    std::vector<std::pair<Step, double>> s = steps_ahead(2);
+    if (!s.empty()) {
+      begin_area("real-banner", ImVec2(m0.x + 16, m0.y + 16), ImVec2(0, 0));
+      begin_box(card_style(banner_green, 12, 12, std::clamp(w - 140, 300.0f, 560.0f)));
+      ImVec2 p = ImGui::GetCursorScreenPos();
+      ImGui::Dummy(ImVec2(64, 64));
+      draw_turn_icon(ImGui::GetWindowDrawList(), s[0].first.turn, colors::white, p + ImVec2(32, 32), 54);
+      ImGui::SameLine(0, 6);
+      ImGui::BeginGroup();
+      label(fmt_dist(static_cast<float>(s[0].second)), 28, colors::white, true);
+      label_wrapped(s[0].first.text, 16, banner_text);
+      ImGui::EndGroup();
+      if (s.size() > 1) {
+        space(4);
+        ImGui::AlignTextToFramePadding();
+        label("Ensuite", 12, banner_next);
+        ImGui::SameLine();
+        ImVec2 q = ImGui::GetCursorScreenPos();
+        ImGui::Dummy(ImVec2(18, 18));
+        draw_turn_icon(ImGui::GetWindowDrawList(), s[1].first.turn, banner_next, q + ImVec2(9, 9), 16);
+        ImGui::SameLine();
+        label(first_characters(s[1].first.text, 60), 12, banner_next);
+      }
+      end_box();
+      end_area();
+    }
+
+    // The report ahead.
+    if (std::optional<AlertTarget> target = alert_target()) {
+      const GeoReport& r = reports[target->index];
+      const uint32_t id = r.id;
+      begin_area("real-alert", ImVec2(m0.x + 16, m0.y + 152), ImVec2(0, 0));
+      begin_box(card_style(pal.panel_fill, 12, 12, 340));
+      AlertAnswer a = alert_card_content(pal, r.kind, static_cast<float>(target->distance), r.author,
+                                         report_age(clock, r.created), r.thanks);
+      end_box();
+      end_area();
+      if (a == AlertAnswer::Thank) thank_report(id);
+      if (a == AlertAnswer::Confirm) confirm_report(id);
+      if (a == AlertAnswer::Remove) remove_report(id);
+    }
+  }
+
+  if (nav) {
+    // The speed bubble.
+    begin_area("real-speed", ImVec2(m1.x - 100, m1.y - 120), ImVec2(0, 0));
+    ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(84, 84));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 centre = p + ImVec2(42, 42);
+    dl->AddCircleFilled(centre + ImVec2(0, 2), 39, to_imu32(shade));
+    dl->AddCircleFilled(centre, 38, to_imu32(pal.panel_fill));
+    std::string speed_text = std::to_string(static_cast<long>(std::round(nav->speed)));
+    ImVec2 ss = text_size(speed_text, 28, true);
+    paint_text(dl, centre + ImVec2(0, -6) - ss * 0.5f, 28, pal.panel_text, speed_text, true);
+    probe_text(speed_text);
+    ImVec2 ks = text_size("km/h", 11);
+    paint_text(dl, centre + ImVec2(0, 18) - ks * 0.5f, 11, pal.panel_text, "km/h");
+    end_area();
+
+    // The trip bar.
+    Remaining left = nav_remaining();
+    begin_area("real-trip", ImVec2(c.x, m1.y - 16), ImVec2(0.5f, 1));
+    const float width = std::min(w - 260, 540.0f);
+    begin_box(card_style(pal.panel_fill, 12, 12, width));
+    const float start_x = ImGui::GetCursorScreenPos().x;
+    ImGui::BeginGroup();
+    label(nav_arrival_time(), 24, colors::success_green, true);
+    label("arrivée", 11, pal.panel_muted);
+    ImGui::EndGroup();
+    ImGui::SameLine(0, 10);
+    ImGui::BeginGroup();
+    label(fmt_dur(static_cast<float>(left.time)), 18, pal.panel_text, true);
+    label(fmt_dist(static_cast<float>(left.distance)), 12, pal.panel_muted);
+    ImGui::EndGroup();
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    ImGui::SameLine(std::max(ImGui::GetCursorScreenPos().x - start_x, width - 90 - 110 - spacing) +
+                    (start_x - ImGui::GetWindowPos().x));
+    bool stop = big_button("Arrêter", 90, colors::alert_red);
+    ImGui::SameLine();
+    bool report = big_button("Signaler", 110, colors::report_orange);
+    end_box();
+    end_area();
+    if (stop) stop_nav();
+    if (report) report_menu_open = !report_menu_open;
+  }
+
+  if (report_menu_open) {
+    begin_area("real-reportmenu", c, ImVec2(0.5f, 0.5f));
+    begin_box(card_style(pal.panel_fill, 18, 18));
+    ReportMenuResult chosen = report_menu_content(pal, "real-kinds");
+    end_box();
+    end_area();
+    if (chosen.kind) {
+      add_my_report(*chosen.kind, car_position());
+      report_menu_open = false;
+    } else if (chosen.close) {
+      report_menu_open = false;
+    }
+  }
+}
