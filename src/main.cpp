@@ -6,9 +6,12 @@
 #include "app/ravelune_app.h"
 #include "app/startup.h"
 #include "platform/window.h"
+#include "realmap/http.h"
+#include "realmap/jobs.h"
 #include "realmap/service_config.h"
 
 int main(int argc, char** argv) {
+  init_network();  // before any thread starts
   std::vector<std::string> args(argv, argv + argc);
   std::optional<std::string> screenshot = screenshot_path(args);
   StartupEnv env = read_startup_env();
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
     return [app](const FrameContext& frame) { app->ui(frame); };
   });
+  // Background transfers abort at once; give their threads a moment to leave before the process ends.
+  shutdown_network(std::chrono::milliseconds(2000));
   if (error) {
     std::cerr << "Error: " << *error << "\n";
     return 1;

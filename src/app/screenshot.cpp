@@ -66,6 +66,7 @@ void stage_drive(RaveluneApp& app) {
 }  // namespace
 
 void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
+  if (app.real_mode) app.realmap.start_demo();
   // The community stays silent for the whole run.
   app.next_spawn = 1'000'000'000.0;
   if (demo && *demo == "city") {

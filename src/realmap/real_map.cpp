@@ -74,10 +74,7 @@ void RealMap::handle_responses(Host& host) {
                 reroute_pending = false;
                 return;
               }
-              if (demo_pending) {
-                demo_pending = false;
-                demo_failed = true;
-              }
+              if (demo_pending) demo_failed = true;  // still pending: a later itinerary starts it
               route_error = "Itinéraire impossible : " + r.result.error();
               return;
             }

@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/ravelune_app.h"
 #include "app/screenshot.h"
@@ -83,9 +90,29 @@ TEST(Screenshot, GivesUpWhenTheCaptureNeverArrives) {
   EXPECT_EQ(ui.host.close_requests, 1);
 }
 
+// A router that takes the connection and never answers: the demonstration waits for ever.
+struct SilentRouter {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  SilentRouter() {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 8);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+  }
+  ~SilentRouter() { close(fd); }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+};
+
 TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
   HeadlessUi ui;
-  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{});
+  SilentRouter router;
+  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{"", "", "", router.url()});
+  EXPECT_TRUE(app->realmap.demo_pending);
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   ui.frames(900, frame);
   EXPECT_TRUE(app->real_mode);
@@ -93,6 +120,22 @@ TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
   EXPECT_FALSE(app->real_mode);
   ui.frame(frame);
   EXPECT_EQ(ui.host.screenshot_requests.size(), 1u);  // frame 902, the next one
+}
+
+TEST(Screenshot, AFailedDemonstrationLeavesTheRealMapAtOnce) {
+  HeadlessUi ui;
+  auto app = RaveluneApp::create(testing::TempDir() + "failed.png", StartupEnv{},
+                                 ServiceUrls{"", "", "", "http://127.0.0.1:1/"});  // nothing listens there
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  for (int i = 0; i < 500 && app->real_mode; ++i) {
+    ui.frame(frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(app->real_mode);
+  EXPECT_TRUE(app->realmap.demo_failed);
+  EXPECT_TRUE(app->realmap.demo_pending);  // a later itinerary would still start it
+  ASSERT_TRUE(app->realmap.route_error);
+  EXPECT_EQ(app->realmap.route_error->rfind("Itinéraire impossible : ", 0), 0u);
 }
 
 }  // namespace
