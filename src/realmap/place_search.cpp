@@ -1,7 +1,5 @@
 #include "realmap/place_search.h"
 
-#include <curl/curl.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,11 +41,21 @@ std::string_view trim_spaces(std::string_view s) {
 }
 
 std::string percent_encode(std::string_view text) {
-  init_network();
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  curl_free(escaped);
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (kept) {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
   return out;
 }
 
@@ -120,6 +128,16 @@ std::optional<std::string> reverse_label(const nlohmann::json& answer) {
     label += pieces[i];
   }
   return label;
+}
+
+void rename_from_label(PlaceHit& place, std::string_view label) {
+  std::vector<std::string_view> pieces = split_commas(label);
+  place.name = std::string(trim_spaces(pieces[0]));
+  place.detail.clear();
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    if (i > 1) place.detail += ", ";
+    place.detail += trim_spaces(pieces[i]);
+  }
 }
 
 void RealMap::do_search() {

@@ -26,6 +26,8 @@ std::vector<PlaceHit> places_from_answer(const nlohmann::json& answer);
 
 // The label a reverse answer gives: its display text's first three comma-separated pieces.
 std::optional<std::string> reverse_label(const nlohmann::json& answer);
+// A reverse label names a picked place: its first piece, trimmed, is the name, the others the address line.
+void rename_from_label(PlaceHit& place, std::string_view label);
 
 // "{lat}, {lon}" with five decimals each.
 std::string coordinates_text(WorldPoint p);

@@ -22,13 +22,13 @@ double number_of(const nlohmann::json& o, const char* key, double fallback) {
 
 // The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise.
 std::string ordinal(const nlohmann::json& maneuver) {
-  long long exit = 1;
+  unsigned long long exit = 1;
   if (maneuver.is_object() && maneuver.contains("exit")) {
     const nlohmann::json& e = maneuver["exit"];
     if (e.is_number_unsigned())
-      exit = static_cast<long long>(e.get<unsigned long long>());
+      exit = e.get<unsigned long long>();
     else if (e.is_number_integer() && e.get<long long>() >= 0)
-      exit = e.get<long long>();
+      exit = static_cast<unsigned long long>(e.get<long long>());
   }
   return exit == 1 ? "1re" : std::to_string(exit) + "e";
 }
