@@ -1,6 +1,7 @@
 #include "realmap/http.h"
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,7 @@
 #include "realmap/jobs.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -50,7 +51,11 @@ bool start_background(std::function<void()> body) {
   try {
     std::thread([ticket = InFlight(), body = std::move(body)]() mutable {
       InFlight mine = std::move(ticket);  // counted out only once the thread's handle is gone
-      body();
+      try {
+        body();
+      } catch (const std::exception&) {
+        // A failing job posts nothing; the thread still ends cleanly.
+      }
       body = nullptr;
       release_thread_client();
     }).detach();

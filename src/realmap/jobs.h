@@ -26,7 +26,8 @@ class InFlight {
 size_t background_threads();
 
 // Starts a detached thread that runs `body`, frees its HTTP handle and ends; it counts as in flight
-// until then. False when the system refuses a thread (nothing runs).
+// until then. An exception leaving `body` ends it quietly. False when the system refuses a thread
+// (nothing runs).
 bool start_background(std::function<void()> body);
 
 // Runs `job` on its own detached thread, posts its answer (ignored when the receiver is gone), then

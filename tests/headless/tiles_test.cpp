@@ -1,0 +1,622 @@
+// The tile layer: the per-frame pass against a table the test fills by hand, then the whole pipeline
+// (six workers, disk cache, downloads) against the loopback stand-in.
+#include "realmap/tiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "support/headless_ui.h"
+#include "support/tile_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Remembers every live texture with its size and first pixel.
+class TextureBook final : public Host {
+ public:
+  struct Texture {
+    int width, height;
+    std::array<uint8_t, 4> first;
+  };
+  std::map<intptr_t, Texture> live;
+  int created = 0;
+
+  void paint_while_hidden() override {}
+  void request_screenshot(CaptureCallback) override {}
+  void close() override {}
+  void request_repaint() override {}
+  std::function<void()> repaint_handle() override { return [] {}; }
+  ImTextureID create_texture(const uint8_t* rgba, int w, int h) override {
+    live[++created] = Texture{w, h, {rgba[0], rgba[1], rgba[2], rgba[3]}};
+    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(created));
+  }
+  void release_texture(ImTextureID t) override { EXPECT_EQ(live.erase(reinterpret_cast<intptr_t>(t)), 1u); }
+};
+
+struct Quad {
+  ImTextureID texture;
+  ImVec2 p0, p1, uv0, uv1;
+};
+
+// The textured rectangles of a draw list, in drawing order.
+std::vector<Quad> quads_of(const ImDrawList* dl) {
+  std::vector<Quad> out;
+  for (const ImDrawCmd& cmd : dl->CmdBuffer)
+    for (unsigned i = 0; i + 5 < cmd.ElemCount; i += 6) {
+      const ImDrawVert& a = dl->VtxBuffer[dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)]];
+      const ImDrawVert& c = dl->VtxBuffer[dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + i + 2)]];
+      out.push_back(Quad{cmd.TextureId, a.pos, c.pos, a.uv, c.uv});
+    }
+  return out;
+}
+
+RgbaImage flat_image(std::array<uint8_t, 3> rgb, int size = 1) {
+  RgbaImage im{size, size, std::vector<uint8_t>(static_cast<size_t>(size * size) * 4, 255)};
+  for (size_t i = 0; i < im.pixels.size(); i += 4) std::copy(rgb.begin(), rgb.end(), im.pixels.begin() + static_cast<std::ptrdiff_t>(i));
+  return im;
+}
+
+const ScreenRect wide_map{{360, 0}, {1360, 840}};
+const WorldPoint paris = world_from_lon_lat(2.3522, 48.8566);
+
+// A tile's cell on screen by the view's projection (no overlap).
+ScreenRect cell(const ScreenRect& map, WorldPoint c, double zoom, const TileKey& k) {
+  const double size = 256.0 / std::ldexp(1.0, k.z), scale = std::exp2(zoom);
+  const double cx = (map.min.x + map.max.x) / 2.0, cy = (map.min.y + map.max.y) / 2.0;
+  const double l = cx + (k.x * size - c.x) * scale, t = cy + (k.y * size - c.y) * scale;
+  return ScreenRect{ImVec2(float(l), float(t)), ImVec2(float(l + size * scale), float(t + size * scale))};
+}
+
+float distance_to_centre(const ScreenRect& map, const ScreenRect& r) {
+  return std::hypot((r.min.x + r.max.x) / 2 - (map.min.x + map.max.x) / 2, (r.min.y + r.max.y) / 2 - (map.min.y + map.max.y) / 2);
+}
+
+struct Rig {
+  HeadlessUi ui;
+  TextureBook host;
+  TileLayer layer;
+  std::vector<Quad> drawn;
+  ScreenRect map = wide_map;
+
+  ~Rig() {
+    layer.stop_workers(1s);
+    layer.release_all(host);
+  }
+
+  void pass(WorldPoint c, double zoom, bool sat = false) {
+    ui.frame([&](const FrameContext&) {
+      ImDrawList* dl = ImGui::GetBackgroundDrawList();
+      layer.draw_tiles(dl, map, c, zoom, sat, host);
+      drawn = quads_of(dl);
+    });
+  }
+  std::vector<TileKey> queued() {
+    std::lock_guard lock(layer.queue->mutex);
+    return {layer.queue->keys.begin(), layer.queue->keys.end()};
+  }
+  // What a worker does: take keys from the back.
+  std::vector<TileKey> take_all() {
+    std::lock_guard lock(layer.queue->mutex);
+    std::vector<TileKey> taken(layer.queue->keys.rbegin(), layer.queue->keys.rend());
+    layer.queue->keys.clear();
+    return taken;
+  }
+  void answer(const TileKey& k, bool ok = true) {
+    layer.handle(TileResp{k, ok ? std::optional(flat_image(TileServer::tile_colour(k.sat, k.z, k.x, k.y))) : std::nullopt}, host);
+  }
+  void serve_all() {
+    for (const TileKey& k : take_all()) answer(k);
+  }
+  TileState state(const TileKey& k) { return layer.tiles.at(k).state; }
+  ImTextureID texture(const TileKey& k) { return layer.tiles.at(k).texture; }
+};
+
+// ---- The pass ----
+
+TEST(TilePass, LevelIsTheRoundedZoomWithinTwoToNineteen) {
+  struct Case {
+    double zoom;
+    int level;
+  };
+  for (const Case c : {Case{2.5, 3}, Case{3.49, 3}, Case{19.7, 19}, Case{1.0, 2}, Case{-4.0, 2}, Case{12.5, 13}}) {
+    Rig r;
+    r.pass(paris, c.zoom);
+    std::vector<TileKey> q = r.queued();
+    ASSERT_FALSE(q.empty()) << c.zoom;
+    for (const TileKey& k : q) EXPECT_EQ(k.z, c.level) << c.zoom;
+    // The requested tiles cover the map and each of them overlaps it.
+    for (const TileKey& k : q) {
+      ScreenRect cr = cell(r.map, paris, c.zoom, k);
+      EXPECT_TRUE(cr.max.x > r.map.min.x && cr.min.x < r.map.max.x && cr.max.y > r.map.min.y && cr.min.y < r.map.max.y);
+    }
+    if (c.zoom < 3) continue;  // the world is smaller than the map
+    for (ImVec2 corner : {r.map.min, r.map.max, ImVec2(r.map.min.x, r.map.max.y - 1), ImVec2(r.map.max.x - 1, r.map.min.y)})
+      EXPECT_TRUE(std::any_of(q.begin(), q.end(), [&](const TileKey& k) {
+        ScreenRect cr = cell(r.map, paris, c.zoom, k);
+        return corner.x >= cr.min.x && corner.x <= cr.max.x && corner.y >= cr.min.y && corner.y <= cr.max.y;
+      })) << c.zoom;
+  }
+}
+
+TEST(TilePass, ViewWiderThanTheWorldAsksForEachColumnOnce) {
+  Rig r;
+  r.pass(WorldPoint{128, 128}, 1.0);
+  std::vector<TileKey> q = r.queued();
+  std::set<std::pair<uint32_t, uint32_t>> cells;
+  for (const TileKey& k : q) cells.insert({k.x, k.y});
+  EXPECT_EQ(q.size(), 16u);
+  EXPECT_EQ(cells.size(), 16u);
+  EXPECT_EQ(cells.rbegin()->first, 3u);
+}
+
+TEST(TilePass, MissingTilesAreQueuedNearestToTheCentreLast) {
+  Rig r;
+  r.pass(paris, 13.3);
+  std::vector<TileKey> q = r.queued();
+  ASSERT_GT(q.size(), 10u);
+  for (size_t i = 1; i < q.size(); ++i)
+    EXPECT_GE(distance_to_centre(r.map, cell(r.map, paris, 13.3, q[i - 1])), distance_to_centre(r.map, cell(r.map, paris, 13.3, q[i])));
+  for (const TileKey& k : q) EXPECT_EQ(r.state(k), TileState::Loading);
+  EXPECT_EQ(r.layer.tiles.size(), q.size());
+  EXPECT_FALSE(r.layer.tiles_complete);
+  EXPECT_TRUE(r.drawn.empty());
+}
+
+// Keys nobody started are forgotten at the next pass and asked for again if still visible; a key a
+// worker took stays Loading and is not queued twice; panning away drops what is no longer visible.
+TEST(TilePass, QueueRefreshForgetsWhatNoWorkerStarted) {
+  Rig r;
+  r.pass(paris, 14);
+  const std::vector<TileKey> first = r.queued();
+  r.pass(paris, 14);
+  EXPECT_EQ(r.queued(), first);
+  EXPECT_EQ(r.layer.tiles.size(), first.size());
+
+  TileKey taken;
+  {
+    std::lock_guard lock(r.layer.queue->mutex);
+    taken = r.layer.queue->keys.back();
+    r.layer.queue->keys.pop_back();
+  }
+  r.pass(paris, 14);
+  std::vector<TileKey> second = r.queued();
+  EXPECT_EQ(second.size(), first.size() - 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), taken), 0);
+  EXPECT_EQ(r.state(taken), TileState::Loading);
+
+  r.pass(world_from_lon_lat(4.8357, 45.764), 14);  // Lyon
+  for (const TileKey& k : first) {
+    if (!(k == taken)) {
+      EXPECT_FALSE(r.layer.tiles.contains(k));
+    }
+  }
+  EXPECT_TRUE(r.layer.tiles.contains(taken));
+}
+
+TEST(TilePass, ReadyTilesAreDrawnOverTheirCellWithAOnePointOverlap) {
+  Rig r;
+  const double zoom = 13.6;
+  r.pass(paris, zoom);
+  r.serve_all();
+  r.pass(paris, zoom);
+  EXPECT_TRUE(r.layer.tiles_complete);
+  EXPECT_TRUE(r.queued().empty());
+  ASSERT_EQ(r.drawn.size(), r.layer.tiles.size());
+  for (const auto& [k, slot] : r.layer.tiles) {
+    auto q = std::find_if(r.drawn.begin(), r.drawn.end(), [&](const Quad& d) { return d.texture == slot.texture; });
+    ASSERT_NE(q, r.drawn.end());
+    ScreenRect c = cell(r.map, paris, zoom, k);
+    EXPECT_NEAR(q->p0.x, c.min.x - 0.5f, 0.01f);
+    EXPECT_NEAR(q->p0.y, c.min.y - 0.5f, 0.01f);
+    EXPECT_NEAR(q->p1.x, c.max.x + 0.5f, 0.01f);
+    EXPECT_NEAR(q->p1.y, c.max.y + 0.5f, 0.01f);
+    EXPECT_EQ(q->uv0.x, 0.0f);
+    EXPECT_EQ(q->uv1.y, 1.0f);
+  }
+}
+
+// A Failed tile keeps the view complete and is not asked for again; one still loading does not.
+TEST(TilePass, CompletenessAndFailedTiles) {
+  Rig r;
+  r.pass(paris, 12);
+  std::vector<TileKey> keys = r.take_all();
+  for (size_t i = 1; i < keys.size(); ++i) r.answer(keys[i]);
+  r.pass(paris, 12);
+  EXPECT_FALSE(r.layer.tiles_complete);  // keys[0] is still with a worker
+  r.answer(keys[0], false);
+  r.pass(paris, 12);
+  EXPECT_EQ(r.state(keys[0]), TileState::Failed);
+  EXPECT_TRUE(r.layer.tiles_complete);
+  EXPECT_TRUE(r.queued().empty());
+  EXPECT_EQ(r.drawn.size(), keys.size() - 1);
+}
+
+TEST(TilePass, AnswersReplaceTheSlotAndReleaseItsTexture) {
+  Rig r;
+  const TileKey k{false, 12, 2074, 1409};
+  r.answer(k);
+  ImTextureID first = r.texture(k);
+  r.answer(k);
+  EXPECT_NE(r.texture(k), first);
+  EXPECT_EQ(r.host.live.size(), 1u);
+  r.answer(k, false);
+  EXPECT_EQ(r.state(k), TileState::Failed);
+  EXPECT_TRUE(r.host.live.empty());
+  r.answer(k);
+  r.layer.release_all(r.host);
+  EXPECT_TRUE(r.host.live.empty());
+  EXPECT_TRUE(r.layer.tiles.empty());
+}
+
+// A hole shows the sub-square of its nearest Ready ancestor, at most five levels up.
+TEST(TilePass, HolesShowTheNearestReadyAncestorsSubSquare) {
+  struct Case {
+    int level;
+    std::vector<int> ready_levels;
+    int expected;  // the level drawn, −1 for none
+  };
+  const Case cases[] = {{15, {13}, 13}, {15, {13, 14}, 14}, {15, {10}, 10}, {15, {9}, -1}, {5, {0}, 0}, {3, {1, 2}, 2}};
+  for (const Case& c : cases) {
+    Rig r;
+    r.pass(paris, c.level);
+    const std::vector<TileKey> visible = r.take_all();
+    for (int lv : c.ready_levels)
+      for (const TileKey& k : visible) {
+        const int l = c.level - lv;
+        const TileKey up{false, static_cast<uint8_t>(lv), k.x >> l, k.y >> l};
+        if (!r.layer.tiles.contains(up)) r.answer(up);
+      }
+    r.pass(paris, c.level);
+    if (c.expected < 0) {
+      EXPECT_TRUE(r.drawn.empty()) << c.level;
+      continue;
+    }
+    ASSERT_EQ(r.drawn.size(), visible.size()) << c.level;
+    const int l = c.level - c.expected;
+    const float part = 1.0f / float(1 << l);
+    for (const TileKey& k : visible) {
+      const TileKey up{false, static_cast<uint8_t>(c.expected), k.x >> l, k.y >> l};
+      ScreenRect cr = cell(r.map, paris, c.level, k);
+      auto q = std::find_if(r.drawn.begin(), r.drawn.end(), [&](const Quad& d) {
+        return d.texture == r.texture(up) && std::abs(d.p0.x - (cr.min.x - 0.5f)) < 0.01f && std::abs(d.p0.y - (cr.min.y - 0.5f)) < 0.01f;
+      });
+      ASSERT_NE(q, r.drawn.end()) << c.level << " from " << c.expected;
+      EXPECT_FLOAT_EQ(q->uv0.x, float(k.x % (1u << l)) * part);
+      EXPECT_FLOAT_EQ(q->uv0.y, float(k.y % (1u << l)) * part);
+      EXPECT_FLOAT_EQ(q->uv1.x - q->uv0.x, part);
+      EXPECT_FLOAT_EQ(q->uv1.y - q->uv0.y, part);
+    }
+  }
+}
+
+// Above 700 entries, tiles of other layers and of levels outside z − 5 … z go, unless loading.
+TEST(TileEviction, OtherLayersAndFarLevelsGoAboveTheLimit) {
+  Rig r;
+  const int z = 12;
+  std::vector<TileKey> gone, kept;
+  for (uint32_t i = 0; i < 200; ++i) {
+    gone.push_back(TileKey{false, 13, i, 0});
+    gone.push_back(TileKey{false, 6, i, 1});
+    gone.push_back(TileKey{true, 12, i, 2});
+    kept.push_back(TileKey{false, 7, i, 3});
+  }
+  for (const TileKey& k : gone) r.answer(k);
+  for (const TileKey& k : kept) r.answer(k);
+  const TileKey loading{true, 3, 1, 1};
+  r.layer.tiles[loading] = TileSlot{};
+  r.pass(paris, z);
+  for (const TileKey& k : gone) EXPECT_FALSE(r.layer.tiles.contains(k));
+  for (const TileKey& k : kept) EXPECT_TRUE(r.layer.tiles.contains(k));
+  EXPECT_TRUE(r.layer.tiles.contains(loading));
+  EXPECT_EQ(r.host.live.size(), kept.size());
+
+  // At or under the limit nothing is evicted, whatever the levels.
+  Rig small;
+  for (uint32_t i = 0; i < 600; ++i) small.answer(TileKey{true, 18, i, 0});
+  small.pass(paris, z);
+  EXPECT_EQ(small.host.live.size(), 600u);
+}
+
+// The rule above keeps every tile of the current levels; past 700 entries the table also forgets
+// tiles not drawn this frame, farthest from the view's centre first.
+TEST(TileEviction, FarthestUndrawnTilesGoFirstAndDrawnOnesStay) {
+  Rig r;
+  const int z = 14;
+  const WorldPoint c = paris;
+  const double tile = 256.0 / std::ldexp(1.0, z);
+  const uint32_t cx = uint32_t(c.x / tile), cy = uint32_t(c.y / tile);
+  // 760 ready tiles of this level in a far band, at growing distances.
+  std::vector<TileKey> band;
+  for (uint32_t i = 0; i < 760; ++i) band.push_back(TileKey{false, z, cx + 40 + i / 20, cy + i % 20});
+  for (const TileKey& k : band) r.answer(k);
+  const TileKey ancestor{false, z - 3, cx >> 3, cy >> 3};
+  r.answer(ancestor);
+  r.pass(c, z);
+  EXPECT_EQ(r.layer.tiles.size(), 700u + 0);
+  EXPECT_TRUE(r.layer.tiles.contains(ancestor));
+  // Everything still in the band is nearer than everything that went.
+  double nearest_gone = 1e300, farthest_kept = 0;
+  for (const TileKey& k : band) {
+    const double d = std::hypot((k.x + 0.5) * tile - c.x, (k.y + 0.5) * tile - c.y);
+    (r.layer.tiles.contains(k) ? farthest_kept : nearest_gone) =
+        r.layer.tiles.contains(k) ? std::max(farthest_kept, d) : std::min(nearest_gone, d);
+  }
+  EXPECT_LE(farthest_kept, nearest_gone);
+  EXPECT_EQ(r.host.live.size(), r.layer.tiles.size() - r.queued().size());
+  // The holes still show the ancestor.
+  EXPECT_EQ(r.drawn.size(), r.queued().size());
+}
+
+// Panning at zoom 16 across a few thousand tiles keeps the table, and the textures, near 700.
+TEST(TileEviction, LongPanKeepsTheTableBounded) {
+  Rig r;
+  WorldPoint c = paris;
+  const double zoom = 16;
+  size_t largest = 0;
+  for (int frame = 0; frame < 900; ++frame) {
+    c.x += 256.0 / std::exp2(zoom);  // one tile per frame
+    if (frame % 300 == 150) c.y += 1024.0 / std::exp2(zoom);
+    r.pass(c, zoom);
+    largest = std::max(largest, r.layer.tiles.size());
+    r.serve_all();
+  }
+  EXPECT_GT(r.host.created, 3000);
+  EXPECT_LE(largest, TileLayer::table_limit);
+  EXPECT_LE(r.host.live.size(), TileLayer::table_limit);
+  r.pass(c, zoom);
+  EXPECT_TRUE(r.layer.tiles_complete);
+  for (const Quad& q : r.drawn) EXPECT_EQ(q.uv1.x - q.uv0.x, 1.0f);  // own tiles, no fallbacks
+}
+
+// ---- Loading ----
+
+struct CacheDir {
+  std::string root = testing::TempDir() + "ravelune-tiles-" + std::to_string(::getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name();
+  CacheDir() { fs::remove_all(root); }
+  ~CacheDir() { fs::remove_all(root); }
+};
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(TileSource, PathsAndAddressesOfBothLayers) {
+  TileConfig cfg{"https://tiles.example/", "https://imagery.example/", "/c", {}};
+  EXPECT_EQ(tile_url(cfg, TileKey{false, 14, 8297, 5634}), "https://tiles.example/14/8297/5634.png");
+  EXPECT_EQ(tile_url(cfg, TileKey{true, 14, 8297, 5634}),
+            "https://imagery.example/ArcGIS/rest/services/World_Imagery/MapServer/tile/14/5634/8297");
+  EXPECT_EQ(tile_cache_path("/c", TileKey{false, 14, 8297, 5634}), "/c/plan/14/8297/5634.img");
+  EXPECT_EQ(tile_cache_path("/c", TileKey{true, 14, 8297, 5634}), "/c/sat/14/8297/5634.img");
+  EXPECT_EQ(tile_name(TileKey{true, 3, 4, 5}), "tile-sat=true,z=3,x=4,y=5");
+}
+
+TEST(TileSource, CacheRootFollowsHome) {
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  setenv("HOME", "/home/ravelune", 1);
+  EXPECT_EQ(cache_root(), "/home/ravelune/Library/Caches/Ravelune");
+  unsetenv("HOME");
+  EXPECT_EQ(cache_root(), (fs::temp_directory_path() / "Ravelune").string());
+  if (old) setenv("HOME", saved.c_str(), 1);
+}
+
+// Only what decodes is cached; a cached file that does not decode is fetched again and replaced.
+TEST(TileSource, CacheKeepsOnlyImages) {
+  TileServer server;
+  const TileKey k{false, 10, 518, 352};
+  const std::string path = "/10/518/352.png";
+  struct Case {
+    const char* what;
+    std::optional<std::string> cached;  // the file before
+    TileServer::Fault fault;
+    bool loads;
+    size_t hits;
+    bool cached_after;
+  };
+  const std::string good = TileServer::encode(TileServer::tile_colour(false, 10, 518, 352), false);
+  const Case cases[] = {
+      {"absent", std::nullopt, TileServer::Fault::None, true, 1, true},
+      {"cached", good, TileServer::Fault::NotFound, true, 0, true},
+      {"corrupted", std::string("\x89PNG\r\n cut short"), TileServer::Fault::None, true, 1, true},
+      {"garbage answer", std::nullopt, TileServer::Fault::Garbage, false, 1, false},
+      {"not found", std::nullopt, TileServer::Fault::NotFound, false, 1, false},
+  };
+  size_t hits = 0;
+  for (const Case& c : cases) {
+    CacheDir dir;
+    const TileConfig cfg{server.base(), server.base(), dir.root, {}};
+    const std::string file = tile_cache_path(dir.root, k);
+    if (c.cached) write_all(file, *c.cached);
+    server.fail_path(path, c.fault);
+    std::optional<RgbaImage> im = load_tile(k, cfg);
+    EXPECT_EQ(im.has_value(), c.loads) << c.what;
+    EXPECT_EQ(server.hits(path) - hits, c.hits) << c.what;
+    hits = server.hits(path);
+    if (im) {
+      EXPECT_EQ(im->width, 256);
+      EXPECT_EQ(std::vector<uint8_t>(im->pixels.begin(), im->pixels.begin() + 4), (std::vector<uint8_t>{40 + 110, (518 * 37 + 352 * 11) & 0xff, 60, 255}));
+    }
+    EXPECT_EQ(fs::exists(file), c.cached_after) << c.what;
+    if (c.cached_after) {
+      EXPECT_EQ(read_all(file), good) << c.what;
+    }
+    if (fs::exists(fs::path(file).parent_path())) {
+      for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "352.img") << "left behind: " << entry.path();
+      }
+    }
+  }
+}
+
+// A cache that cannot be written to does not stop tiles loading: a read-only folder (which root may
+// write to anyway), and a root lying under a file.
+TEST(TileSource, UnwritableCacheStillLoadsFromTheNetwork) {
+  TileServer server;
+  CacheDir dir;
+  write_all(dir.root + "/file", "not a folder");
+  fs::create_directories(dir.root + "/read-only");
+  fs::permissions(dir.root + "/read-only", fs::perms::owner_read | fs::perms::owner_exec);
+  std::vector<std::string> roots{dir.root + "/file/cache"};
+  if (::geteuid() != 0) roots.push_back(dir.root + "/read-only");
+  uint32_t x = 259;
+  for (const std::string& root : roots) {
+    const TileConfig cfg{server.base(), server.base(), root, {}};
+    const TileKey k{false, 9, ++x, 176};
+    const std::string path = "/9/" + std::to_string(x) + "/176.png";
+    EXPECT_TRUE(load_tile(k, cfg)) << root;
+    EXPECT_TRUE(load_tile(k, cfg)) << root;
+    EXPECT_EQ(server.hits(path), 2u) << root;
+  }
+  fs::permissions(dir.root + "/read-only", fs::perms::owner_all);
+}
+
+// ---- The whole pipeline ----
+
+struct Pipeline : Rig {
+  Receiver<Resp> rx;
+  Sender<Resp> tx;
+  Pipeline() { std::tie(tx, rx) = make_channel<Resp>(); }
+  void start(const TileConfig& cfg) { layer.start_workers(tx, nullptr, cfg); }
+  void frame(WorldPoint c, double zoom, bool sat = false) {
+    for (Resp& resp : rx.drain()) layer.handle(std::get<TileResp>(std::move(resp)), host);
+    pass(c, zoom, sat);
+  }
+  bool fill(WorldPoint c, double zoom, bool sat = false, std::chrono::milliseconds limit = 10s) {
+    const auto end = Clock::now() + limit;
+    for (frame(c, zoom, sat); !layer.tiles_complete; frame(c, zoom, sat)) {
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  std::vector<TileKey> visible(bool sat) {
+    std::vector<TileKey> out;
+    for (const auto& [k, slot] : layer.tiles)
+      if (k.sat == sat && slot.state == TileState::Ready) out.push_back(k);
+    return out;
+  }
+};
+
+// Both layers fill from the stand-in: the right picture for each key, and a cache file for each,
+// column before row even though the imagery service is asked row first.
+TEST(TilePipeline, FillsTheViewAndCachesBothLayers) {
+  TileServer server;
+  CacheDir dir;
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), dir.root, {}});
+  p.layer.start_workers(p.tx, nullptr, TileConfig{});
+  EXPECT_EQ(p.layer.workers.size(), 6u);
+  for (bool sat : {false, true}) {
+    ASSERT_TRUE(p.fill(paris, 13, sat)) << sat;
+    const std::vector<TileKey> keys = p.visible(sat);
+    ASSERT_GT(keys.size(), 10u);
+    for (const TileKey& k : keys) {
+      const auto& tex = p.host.live.at(reinterpret_cast<intptr_t>(p.texture(k)));
+      const auto want = TileServer::tile_colour(k.sat, k.z, k.x, k.y);
+      EXPECT_EQ(tex.width, 256);
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(tex.first[i], want[i], sat ? 6 : 0) << sat;
+      const std::string file = tile_cache_path(dir.root, k);
+      EXPECT_EQ(decode_image(read_all(file)).has_value(), true) << file;
+      const std::string asked = sat ? "/ArcGIS/rest/services/World_Imagery/MapServer/tile/13/" + std::to_string(k.y) + "/" + std::to_string(k.x)
+                                    : "/13/" + std::to_string(k.x) + "/" + std::to_string(k.y) + ".png";
+      EXPECT_EQ(server.hits(asked), 1u) << asked;
+    }
+  }
+  // Switching back shows the street tiles at once, from memory.
+  p.frame(paris, 13, false);
+  EXPECT_TRUE(p.layer.tiles_complete);
+}
+
+TEST(TilePipeline, TilesOnDiskNeedNoNetwork) {
+  CacheDir dir;
+  Pipeline p;
+  p.pass(paris, 12);
+  const std::vector<TileKey> keys = p.take_all();
+  for (const TileKey& k : keys) write_all(tile_cache_path(dir.root, k), TileServer::encode(TileServer::tile_colour(false, k.z, k.x, k.y), false));
+  p.layer.release_all(p.host);
+  p.start(TileConfig{"http://127.0.0.1:1/", "http://127.0.0.1:1/", dir.root, {}});
+  ASSERT_TRUE(p.fill(paris, 12));
+  EXPECT_EQ(p.visible(false).size(), keys.size());
+}
+
+// A tile answered 404, with garbage, or not before the time-out becomes Failed, and its ancestor shows.
+TEST(TilePipeline, FailedTilesShowTheirAncestor) {
+  for (TileServer::Fault fault : {TileServer::Fault::NotFound, TileServer::Fault::Garbage, TileServer::Fault::Stall}) {
+    TileServer server;
+    server.fail_all(fault);
+    Pipeline p;
+    p.map = ScreenRect{{0, 0}, {300, 200}};
+    const TileKey ancestor{false, 10, uint32_t(paris.x / 0.25), uint32_t(paris.y / 0.25)};
+    p.answer(ancestor);
+    const WorldPoint c{(ancestor.x + 0.5) * 0.25, (ancestor.y + 0.5) * 0.25};
+    p.start(TileConfig{server.base(), server.base(), "", HttpOptions{300ms}});
+    const auto start = Clock::now();
+    ASSERT_TRUE(p.fill(c, 13, false, 5s));
+    EXPECT_LT(Clock::now() - start, 3s);
+    size_t failed = 0;
+    for (const auto& [k, slot] : p.layer.tiles) failed += k.z == 13 && slot.state == TileState::Failed;
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(p.drawn.size(), failed);
+    for (const Quad& q : p.drawn) EXPECT_EQ(q.texture, p.texture(ancestor));
+  }
+}
+
+// Six workers, a view panning for a few hundred frames over both layers: never more than two requests,
+// nor two connections, open to the tile host at once.
+TEST(TilePipeline, AtMostTwoDownloadsToOneHost) {
+  TileServer server;
+  server.set_tile_delay(3ms);
+  CacheDir dir;
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), dir.root, {}});
+  WorldPoint c = paris;
+  for (int frame = 0; frame < 300; ++frame) {
+    c.x += 30.0 / std::exp2(15.0);
+    p.frame(c, 15, frame / 75 % 2 == 1);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_LE(server.max_in_flight(), 2);
+  EXPECT_LE(server.max_connections(), 2);
+  EXPECT_EQ(server.max_in_flight(), 2);
+  EXPECT_GT(p.host.created, 40);
+}
+
+// Workers stuck in stalled downloads stop at once; only two requests ever reached the host.
+TEST(TilePipeline, StopsQuicklyWhileInsideStalledRequests) {
+  TileServer server;
+  server.fail_all(TileServer::Fault::Stall);
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), "", {}});
+  p.frame(paris, 14);
+  const auto end = Clock::now() + 5s;
+  while (server.requests().size() < 2 && Clock::now() < end) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(server.requests().size(), 2u);
+  const auto start = Clock::now();
+  EXPECT_TRUE(p.layer.stop_workers(1s));
+  EXPECT_LT(Clock::now() - start, 300ms);
+  EXPECT_TRUE(p.layer.workers.empty());
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+#include <httplib.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+// A loopback stand-in for the two tile services (and for plain HTTP checks), started on a free port of
+// 127.0.0.1. Street tiles come as PNG at "/{z}/{x}/{y}.png", imagery as JPEG at
+// "/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}"; each tile is one flat colour,
+// tile_colour of its key. It counts what it serves and can misbehave on purpose.
+//
+// Other paths: "/status/{code}"; "/bytes/{n}/{length|close|chunked}" (n bytes of 'x', announced, ended
+// by closing, or chunked); "/redirect/{k}" (k hops to "/hello"); "/redirect-to?url=…"; "/hello" ("bonjour");
+// "/stall"; and whatever answer() registered.
+class TileServer {
+ public:
+  enum class Fault { None, NotFound, Garbage, Stall, Oversized };
+
+  struct Request {
+    std::string path;  // with the query, as sent
+    httplib::Headers headers;  // as sent by the client, without the library's own entries
+  };
+
+  TileServer();
+  ~TileServer();
+  TileServer(const TileServer&) = delete;
+  TileServer& operator=(const TileServer&) = delete;
+
+  // "http://127.0.0.1:{port}/", the base address of both layers.
+  std::string base() const;
+  int port() const { return port_; }
+
+  // Wakes stalled answers and stops serving; the destructor does it too.
+  void stop();
+
+  // Faults: for every request, or for one path (exact, without the query), which wins over the global one.
+  void fail_all(Fault fault);
+  void fail_path(const std::string& path, Fault fault);
+  // Tiles are answered after this long (woken early when the server stops).
+  void set_tile_delay(std::chrono::milliseconds delay);
+  // A fixed answer for one path.
+  void answer(const std::string& path, int status, std::string body, std::string content_type = "text/plain");
+
+  // What was asked so far.
+  std::vector<Request> requests() const;
+  size_t hits(const std::string& path) const;
+  int max_in_flight() const { return max_in_flight_.load(); }      // requests being answered at once
+  int max_connections() const { return max_connections_.load(); }  // connections open at once
+
+  // The colour of a generated tile.
+  static std::array<uint8_t, 3> tile_colour(bool sat, int z, int x, int y);
+  // A flat w × h image of `rgb` as PNG or JPEG bytes.
+  static std::string encode(std::array<uint8_t, 3> rgb, bool jpeg, int w = 256, int h = 256);
+
+ private:
+  class CountingQueue;
+  void handle(const httplib::Request& req, httplib::Response& res);
+  Fault fault_for(const std::string& path) const;
+  void stall(std::chrono::milliseconds longest);
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stopping_cv_;
+  bool stopping_ = false;
+  Fault global_ = Fault::None;
+  std::chrono::milliseconds tile_delay_{0};
+  std::map<std::string, Fault> faults_;
+  std::map<std::string, std::tuple<int, std::string, std::string>> answers_;
+  std::vector<Request> requests_;
+  std::map<std::string, size_t> hits_;
+
+  std::atomic<int> in_flight_{0}, max_in_flight_{0};
+  std::atomic<int> connections_{0}, max_connections_{0};
+};
