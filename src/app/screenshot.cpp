@@ -129,7 +129,7 @@ void screenshot_step(RaveluneApp& app, Host& host) {
 
   bool ready = false;
   if (app.real_mode) {
-    if (app.realmap.navigating() && app.realmap.tiles_complete && !app.real_ready_at) app.real_ready_at = shot.frames;
+    if (app.realmap.navigating() && app.realmap.tiles.tiles_complete && !app.real_ready_at) app.real_ready_at = shot.frames;
     if (app.real_ready_at) {
       ready = shot.frames >= std::max(*app.real_ready_at + 30, 120u);
     } else if (shot.frames >= 901) {

@@ -44,10 +44,9 @@ void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
 }
 
 void RealMap::handle_responses(Host& host) {
-  (void)host;
   for (Resp& resp : rx.drain()) {
     std::visit(
-        [this](auto& r) {
+        [this, &host](auto& r) {
           using T = std::decay_t<decltype(r)>;
           if constexpr (std::is_same_v<T, SearchResp>) {
             if (r.seq != seq) return;
@@ -87,7 +86,7 @@ void RealMap::handle_responses(Host& host) {
             for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
             fit_view(pts);
           } else {
-            (void)r;  // tiles
+            tiles.handle(std::move(r), host);
           }
         },
         resp);
@@ -96,6 +95,7 @@ void RealMap::handle_responses(Host& host) {
 
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {
   if (!repaint) repaint = frame.host.repaint_handle();
+  if (!tiles.workers_started) tiles.start_workers(tx, repaint, tile_config(services));
   handle_responses(frame.host);
 
   const double now = frame.time;

@@ -17,6 +17,7 @@
 #include "realmap/resp.h"
 #include "realmap/route_info.h"
 #include "realmap/service_config.h"
+#include "realmap/tiles.h"
 #include "realmap/world_point.h"
 
 // The whole state of the real-map mode. It lives as long as the application; switching modes keeps it.
@@ -38,6 +39,7 @@ struct RealMap {
   std::optional<Nav> nav;
   std::optional<std::string> arrival;
   std::set<uint32_t> handled;
+  TileLayer tiles;  // the table, the queue, the six workers and tiles_complete
   WorldPoint view_center = world_from_lon_lat(2.3522, 48.8566);
   double zoom = 13.0;
   ScreenRect map_rect{{0, 0}, {1020, 840}};
@@ -52,10 +54,8 @@ struct RealMap {
   uint32_t next_report_id = 1;
   float sim_speed = 3.0f;
   uint32_t points = 1240;
-  bool workers_started = false;
   bool satellite = false;
   bool follow = false;
-  bool tiles_complete = false;
   bool searching = false;
   bool routing = false;
   bool reroute_pending = false;
