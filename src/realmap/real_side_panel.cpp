@@ -128,7 +128,6 @@ bool RealMap::side(const Palette& pal, bool& night) {
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::InvisibleButton("hit", ImVec2(width, 48))) picked = i;
       ImGui::PopID();
-      probe_item(h.name);
       ImDrawList* dl = ImGui::GetWindowDrawList();
       if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 48), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
       ImVec2 c = p + ImVec2(16, 24);
@@ -136,7 +135,11 @@ bool RealMap::side(const Palette& pal, bool& night) {
       std::string number = std::to_string(i + 1);
       paint_text(dl, c - text_size(number, 13) * 0.5f, 13, colors::white, number);
       paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, h.name);
-      paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, first_chars(h.detail, 48));
+      const std::string detail = first_chars(h.detail, 48);
+      paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, detail);
+      probe_text(number);
+      probe_text(h.name);
+      probe_text(detail);
     }
     if (picked) select_place(PlaceHit(hits[*picked]));
 

@@ -1,0 +1,371 @@
+// Place search and reverse geocoding: the request texts, the reading of the geocoder's answers (its own
+// published samples among them), fitting the view, and which answers the mode applies.
+#include "realmap/place_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "realmap/real_map.h"
+#include "support/headless_ui.h"
+
+namespace {
+
+using nlohmann::json;
+
+const WorldPoint paris = world_from_lon_lat(2.3522, 48.8566);
+
+TEST(PercentEncode, KeepsUnreservedAsciiAndEscapesEveryOtherUtf8Byte) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"10 rue de l'église", "10%20rue%20de%20l%27%C3%A9glise"},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a+b&c=d/e?f#g,h;i%", "a%2Bb%26c%3Dd%2Fe%3Ff%23g%2Ch%3Bi%25"},
+      {"Œuvre à Zoé", "%C5%92uvre%20%C3%A0%20Zo%C3%A9"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(percent_encode(c.in), c.out) << c.in;
+}
+
+TEST(ShortestDecimal, ReadsBackExactlyAndNeverUsesAnExponent) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{0.1, "0.1"}, {-0.5, "-0.5"}, {2.3522 - 0.3, "2.0522"}, {48.8566 + 0.2, "49.0566"},
+               {1e-7, "0.0000001"}, {-1.25e-10, "-0.000000000125"}, {1e21, "1000000000000000000000"}, {3, "3"}};
+  for (const Case& c : cases) EXPECT_EQ(shortest_decimal(c.value), c.text) << c.value;
+
+  // Viewbox numbers of views all over the world.
+  for (double lon = -179.9; lon < 180; lon += 7.31)
+    for (double lat = -84.9; lat < 85; lat += 5.17) {
+      const WorldPoint w = world_from_lon_lat(lon, lat);
+      for (double v : {lon_of(w) - 0.3, lat_of(w) + 0.2, lon_of(w) + 0.3, lat_of(w) - 0.2}) {
+        const std::string text = shortest_decimal(v);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        EXPECT_LE(text.size(), 24u) << text;
+      }
+    }
+}
+
+std::vector<double> viewbox_of(const std::string& url) {
+  std::vector<double> out;
+  const size_t at = url.find("&viewbox=");
+  if (at == std::string::npos) return out;
+  const char* p = url.c_str() + at + 9;
+  while (*p) {
+    char* end = nullptr;
+    out.push_back(std::strtod(p, &end));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return out;
+}
+
+TEST(SearchUrl, EncodesTheQueryAndFavoursTheViewWithABox) {
+  const std::string url = search_url("https://geo.example", "10 rue de l'église", paris);
+  EXPECT_EQ(url.rfind("https://geo.example/search?q=10%20rue%20de%20l%27%C3%A9glise&format=jsonv2&limit=8"
+                      "&accept-language=fr&viewbox=",
+                      0),
+            0u)
+      << url;
+  const std::vector<double> box = viewbox_of(url);
+  ASSERT_EQ(box.size(), 4u) << url;
+  const double lon = lon_of(paris), lat = lat_of(paris);
+  EXPECT_EQ(box[0], lon - 0.3);
+  EXPECT_EQ(box[1], lat + 0.2);
+  EXPECT_EQ(box[2], lon + 0.3);
+  EXPECT_EQ(box[3], lat - 0.2);
+}
+
+TEST(ReverseUrl, WritesSixDecimals) {
+  EXPECT_EQ(reverse_url("http://g", 48.8566, 2.3522),
+            "http://g/reverse?lat=48.856600&lon=2.352200&format=jsonv2&zoom=18&accept-language=fr");
+  EXPECT_EQ(reverse_url("", -34.43917084, -58.7064573),
+            "/reverse?lat=-34.439171&lon=-58.706457&format=jsonv2&zoom=18&accept-language=fr");
+}
+
+TEST(CoordinatesText, LatitudeFirstWithFiveDecimals) {
+  EXPECT_EQ(coordinates_text(paris), "48.85660, 2.35220");
+  EXPECT_EQ(coordinates_text(world_from_lon_lat(-0.5792, 44.8378)), "44.83780, -0.57920");
+}
+
+TEST(PlaceFromResult, DropsResultsWithoutDecimalStringsForLatAndLon) {
+  const char* dropped[] = {
+      R"({"lat": 48.85, "lon": "2.35", "name": "lat is a number"})",
+      R"({"lat": "48.85", "lon": 2, "name": "lon is a number"})",
+      R"({"lon": "2.35", "name": "no lat"})",
+      R"({"lat": "48.85", "name": "no lon"})",
+      R"({"lat": "nord", "lon": "2.35"})",
+      R"({"lat": "48.85x", "lon": "2.35"})",
+      R"({"lat": "", "lon": "2.35"})",
+      R"({"lat": "nan", "lon": "2.35"})",
+      R"({"lat": null, "lon": "2.35"})",
+      R"(["48.85", "2.35"])",
+      R"("48.85,2.35")",
+  };
+  for (const char* text : dropped) EXPECT_FALSE(place_from_result(json::parse(text))) << text;
+}
+
+TEST(PlaceFromResult, NameDetailAndCategoryFromTheFieldsThatAreThere) {
+  struct Case {
+    const char* result;
+    const char* name;
+    const char* detail;
+    const char* category;
+  } cases[] = {
+      // No name: the first piece; the address line is pieces two to five, trimmed.
+      {R"({"lat":"1","lon":"2","display_name":" Tour Eiffel , 5,  Avenue Anatole France ,Gros-Caillou, Paris 7e, Paris, France"})",
+       "Tour Eiffel", "5, Avenue Anatole France, Gros-Caillou, Paris 7e", ""},
+      {R"({"lat":"1","lon":"2","name":"Arrêt Louvre","display_name":"Louvre, Paris","type":"bus_stop"})",
+       "Arrêt Louvre", "Paris", "bus stop"},
+      {R"({"lat":"1","lon":"2","name":"","display_name":"Gare de Lyon","type":"train__station_"})", "Gare de Lyon",
+       "", "train  station "},
+      {R"({"lat":"1","lon":"2","name":7,"display_name":"A,,B","type":12})", "A", ", B", ""},
+      {R"({"lat":"1","lon":"2","display_name":["A","B"]})", "", "", ""},
+      {R"({"lat":"1","lon":"2"})", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<PlaceHit> hit = place_from_result(json::parse(c.result));
+    ASSERT_TRUE(hit) << c.result;
+    EXPECT_EQ(hit->name, c.name) << c.result;
+    EXPECT_EQ(hit->detail, c.detail) << c.result;
+    EXPECT_EQ(hit->category, c.category) << c.result;
+  }
+}
+
+TEST(PlacesFromAnswer, KeepsTheOrderSkipsUnusableResultsAndNeedsAnArray) {
+  const json answer = json::parse(R"([
+    {"lat": "45.7578", "lon": "4.832", "name": "Lyon"},
+    {"lat": 43.2965, "lon": "5.3698", "name": "Marseille"},
+    "not an object",
+    {"lat": "-33.8688", "lon": "151.2093", "name": "Sydney"}
+  ])");
+  std::vector<PlaceHit> hits = places_from_answer(answer);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].name, "Lyon");
+  EXPECT_EQ(hits[1].name, "Sydney");  // results far from the view are still accepted
+  EXPECT_NEAR(lat_of(hits[1].pos), -33.8688, 1e-9);
+  EXPECT_NEAR(lon_of(hits[1].pos), 151.2093, 1e-9);
+
+  for (const char* other : {R"({"lat": "1", "lon": "2"})", "null", "3", R"("[]")", "[]"})
+    EXPECT_TRUE(places_from_answer(json::parse(other)).empty()) << other;
+}
+
+TEST(ReverseLabel, FirstThreePiecesUntrimmed) {
+  struct Case {
+    const char* answer;
+    std::optional<std::string> label;
+  } cases[] = {
+      {R"({"display_name": "12, Rue de Rivoli, Quartier Saint-Merri, Paris, France"})", "12, Rue de Rivoli, Quartier Saint-Merri"},
+      {R"({"display_name": " A ,B,  C,D"})", " A ,B,  C"},
+      {R"({"display_name": "Océan Atlantique"})", "Océan Atlantique"},
+      {R"({"display_name": ""})", ""},
+      {R"({"error": "Unable to geocode"})", std::nullopt},
+      {R"({"display_name": 5})", std::nullopt},
+      {R"(["display_name"])", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reverse_label(json::parse(c.answer)), c.label) << c.answer;
+}
+
+TEST(RenameFromLabel, FirstPieceNamesTheRestIsTheAddressLine) {
+  struct Case {
+    const char* label;
+    const char* name;
+    const char* detail;
+  } cases[] = {
+      {"12, Rue de Rivoli, Quartier Saint-Merri", "12", "Rue de Rivoli, Quartier Saint-Merri"},
+      {"  Hôtel de Ville ,  Place ,Paris ", "Hôtel de Ville", "Place, Paris"},
+      {"Océan Atlantique", "Océan Atlantique", ""},
+      {"A,,C", "A", ", C"},
+  };
+  for (const Case& c : cases) {
+    PlaceHit p{"Lieu sélectionné", "48.85660, 2.35220", "park", paris};
+    rename_from_label(p, c.label);
+    EXPECT_EQ(p.name, c.name) << c.label;
+    EXPECT_EQ(p.detail, c.detail) << c.label;
+    EXPECT_EQ(p.category, "park");
+    EXPECT_EQ(p.pos, paris);
+  }
+}
+
+#ifdef RAVELUNE_SERVICE_SAMPLES
+std::optional<json> sample(const char* name) {
+  std::ifstream in(std::filesystem::path(RAVELUNE_SERVICE_SAMPLES) / name);
+  if (!in) return std::nullopt;
+  return json::parse(in, nullptr, false);
+}
+#else
+std::optional<json> sample(const char*) { return std::nullopt; }
+#endif
+
+TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
+  std::optional<json> v2 = sample("nominatim_search_jsonv2_docs.json");
+  std::optional<json> v1 = sample("nominatim_search_json_svg_docs.json");
+  std::optional<json> rev = sample("nominatim_reverse_jsonv2_docs.json");
+  if (!v2 || !v1 || !rev) GTEST_SKIP() << "service samples not found";
+
+  std::vector<PlaceHit> hits = places_from_answer(*v2);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].name, "Ditsch");
+  EXPECT_EQ(hits[0].detail, "Lindower Straße, Sprengelkiez, Wedding, Mitte");
+  EXPECT_EQ(hits[0].category, "bakery");
+  EXPECT_NEAR(lat_of(hits[0].pos), 52.54274275, 1e-9);
+  EXPECT_NEAR(lon_of(hits[0].pos), 13.36690305710228, 1e-9);
+
+  hits = places_from_answer(*v1);  // the older format: no "name"
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].name, "Kommandantenhaus");
+  EXPECT_EQ(hits[0].detail, "1, Unter den Linden, Friedrichswerder, Mitte");
+  EXPECT_EQ(hits[0].category, "house");
+
+  EXPECT_EQ(reverse_label(*rev), "Autopista Pedro Eugenio Aramburu, El Triángulo, Partido de Malvinas Argentinas");
+  std::optional<PlaceHit> picked = place_from_result(*rev);  // strings where numbers are usual elsewhere
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->category, "motorway");
+  EXPECT_NEAR(lat_of(picked->pos), -34.4391708, 1e-9);
+}
+
+TEST(DoSearch, AQueryOfOnlySpacesStartsNothing) {
+  RealMap rm(ServiceUrls{});
+  rm.seq = 41;
+  rm.status = "Aucun résultat. Essayez une autre adresse.";
+  for (const char* q : {"", " ", "   \t  "}) {
+    rm.query = q;
+    rm.do_search();
+    EXPECT_EQ(rm.seq, 41u) << '"' << q << '"';
+    EXPECT_FALSE(rm.searching);
+    EXPECT_TRUE(rm.status);
+  }
+}
+
+TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
+  const WorldPoint lyon = world_from_lon_lat(4.832, 45.7578);
+  struct Case {
+    std::vector<WorldPoint> points;
+    WorldPoint centre;
+    double zoom;
+  } cases[] = {
+      {{paris}, paris, 17},  // a single point has no span
+      {{paris, paris, paris}, paris, 17},
+      // 0.01 world units wide, no height: (1020 − 160) / 0.01 sets the zoom.
+      {{{100, 80}, {100.01, 80}}, {100.005, 80}, std::log2(860 / 0.01)},
+      // 0.005 high: (840 − 200) / 0.005 is the tighter fit.
+      {{{100, 80}, {100.001, 80.005}}, {100.0005, 80.0025}, std::log2(640 / 0.005)},
+      {{{1, 1}, {255, 255}}, {128, 128}, 3},
+      {{paris, lyon}, {(paris.x + lyon.x) / 2, (paris.y + lyon.y) / 2},
+       std::log2(std::min(860 / std::fabs(lyon.x - paris.x), 640 / std::fabs(lyon.y - paris.y)))},
+  };
+  for (const Case& c : cases) {
+    RealMap rm(ServiceUrls{});
+    rm.follow = true;
+    rm.fit_view(c.points);
+    EXPECT_NEAR(rm.view_center.x, c.centre.x, 1e-12);
+    EXPECT_NEAR(rm.view_center.y, c.centre.y, 1e-12);
+    EXPECT_NEAR(rm.zoom, c.zoom, 1e-9);
+    EXPECT_FALSE(rm.follow);
+  }
+
+  // A small map still counts 200 points of room each way.
+  RealMap rm(ServiceUrls{});
+  rm.map_rect = ScreenRect{{0, 0}, {300, 250}};
+  rm.fit_view({{100, 80}, {100.01, 80}});
+  EXPECT_NEAR(rm.zoom, std::log2(200 / 0.01), 1e-9);
+}
+
+TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
+  for (double before : {5.0, 15.0, 18.5}) {
+    RealMap rm(ServiceUrls{});
+    rm.zoom = before;
+    rm.follow = true;
+    rm.routes.resize(2);
+    rm.route_error = "Itinéraire impossible : x";
+    const PlaceHit p{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.337644, 48.8606111)};
+    rm.select_place(p);
+    EXPECT_EQ(rm.view_center, p.pos);
+    EXPECT_EQ(rm.zoom, std::max(before, 15.0));
+    EXPECT_FALSE(rm.follow);
+    ASSERT_TRUE(rm.place);
+    EXPECT_EQ(rm.place->name, "Musée du Louvre");
+    EXPECT_TRUE(rm.routes.empty());
+    EXPECT_FALSE(rm.route_error);
+  }
+}
+
+// The answers, posted as the jobs post them, applied by the frame's drain.
+class Answers : public ::testing::Test {
+ protected:
+  RealMap rm{ServiceUrls{}};
+  FakeHost host;
+  const std::vector<PlaceHit> two{{"Lyon", "", "city", world_from_lon_lat(4.832, 45.7578)},
+                                  {"Nice", "", "city", world_from_lon_lat(7.262, 43.7102)}};
+  void post(Resp r) {
+    rm.tx.send(std::move(r));
+    rm.handle_responses(host);
+  }
+};
+
+TEST_F(Answers, SearchResultsReplaceTheListAndFitTheView) {
+  rm.seq = 3;
+  rm.searching = true;
+  post(SearchResp{two, 3});
+  EXPECT_FALSE(rm.searching);
+  ASSERT_EQ(rm.hits.size(), 2u);
+  EXPECT_EQ(rm.hits[1].name, "Nice");
+  EXPECT_FALSE(rm.status);
+  EXPECT_NEAR(rm.view_center.x, (two[0].pos.x + two[1].pos.x) / 2, 1e-12);
+  EXPECT_LT(rm.zoom, 13);
+}
+
+TEST_F(Answers, AFailedSearchKeepsTheResultsAndAnEmptyOneClearsThem) {
+  rm.seq = 3;
+  rm.hits = two;
+  rm.searching = true;
+  post(SearchResp{Failure{"Couldn't connect to server"}, 3});
+  EXPECT_FALSE(rm.searching);
+  EXPECT_EQ(rm.status, "Recherche impossible (Couldn't connect to server). Vérifiez la connexion internet.");
+  EXPECT_EQ(rm.hits.size(), 2u);
+
+  const WorldPoint centre = rm.view_center;
+  post(SearchResp{std::vector<PlaceHit>{}, 3});
+  EXPECT_EQ(rm.status, "Aucun résultat. Essayez une autre adresse.");
+  EXPECT_TRUE(rm.hits.empty());
+  EXPECT_EQ(rm.view_center, centre);
+}
+
+// Any newer request of any kind makes older answers stale, whatever order they arrive in.
+TEST_F(Answers, OnlyTheAnswerCarryingTheCurrentNumberIsApplied) {
+  rm.seq = 5;  // the search was number 4
+  rm.searching = true;
+  rm.place = PlaceHit{"Lieu sélectionné", "45.00000, 5.00000", "", world_from_lon_lat(5, 45)};
+  post(SearchResp{two, 4});
+  post(ReverseResp{"Ancien, Lieu, Là", 4});
+  post(RoutesResp{Failure{"old"}, 4});
+  EXPECT_TRUE(rm.hits.empty());
+  EXPECT_TRUE(rm.searching);
+  EXPECT_EQ(rm.place->name, "Lieu sélectionné");
+  EXPECT_FALSE(rm.route_error);
+
+  post(ReverseResp{"Place Bellecour, Lyon 2e,  Lyon", 5});
+  EXPECT_EQ(rm.place->name, "Place Bellecour");
+  EXPECT_EQ(rm.place->detail, "Lyon 2e, Lyon");
+  EXPECT_EQ(rm.place->pos, world_from_lon_lat(5, 45));
+}
+
+TEST_F(Answers, AReverseWithoutLabelOrWithoutPlaceChangesNothing) {
+  rm.seq = 2;
+  rm.place = PlaceHit{"Lieu sélectionné", "45.00000, 5.00000", "", world_from_lon_lat(5, 45)};
+  post(ReverseResp{std::nullopt, 2});
+  EXPECT_EQ(rm.place->name, "Lieu sélectionné");
+  EXPECT_EQ(rm.place->detail, "45.00000, 5.00000");
+
+  rm.place.reset();
+  post(ReverseResp{"Quelque part", 2});
+  EXPECT_FALSE(rm.place);
+}
+
+}  // namespace
