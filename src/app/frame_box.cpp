@@ -44,8 +44,10 @@ BoxStyle card_style(Rgba fill, float margin_x, float margin_y, float width) {
 
 void begin_box(const BoxStyle& style) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  open_boxes().push_back(std::make_unique<OpenBox>(OpenBox{style, ImGui::GetCursorScreenPos(), {}}));
+  open_boxes().push_back(std::make_unique<OpenBox>());
   OpenBox& box = *open_boxes().back();
+  box.style = style;
+  box.top_left = ImGui::GetCursorScreenPos();
   box.splitter.Split(dl, 2);
   box.splitter.SetCurrentChannel(dl, 1);
   ImGui::SetCursorScreenPos(box.top_left + ImVec2(style.margin_x, style.margin_y));

@@ -79,12 +79,15 @@ void RealMap::handle_responses(Host& host) {
             }
             if (reroute_pending) {
               reroute_pending = false;
-              return;  // rerouting a drive arrives with navigation
+              if (nav) apply_reroute(r.result.value());
+              return;
             }
             routes = std::move(r.result.value());
+            itinerary_reports(routes);
             std::vector<WorldPoint> pts;
             for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
             fit_view(pts);
+            if (demo_pending) continue_demo();
           } else {
             tiles.handle(std::move(r), host);
           }
@@ -95,7 +98,7 @@ void RealMap::handle_responses(Host& host) {
 
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {
   if (!repaint) repaint = frame.host.repaint_handle();
-  if (!tiles.workers_started) tiles.start_workers(tx, repaint, tile_config(services));
+  if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
   handle_responses(frame.host);
 
   const double now = frame.time;

@@ -64,7 +64,6 @@ PlaceHit picked_point(WorldPoint w) { return PlaceHit{"Lieu sélectionné", coor
 }  // namespace
 
 void RealMap::map(const Palette& pal, Host& host) {
-  (void)host;
   ImGuiIO& io = ImGui::GetIO();
 
   // Layout and input.
@@ -109,6 +108,7 @@ void RealMap::map(const Palette& pal, Host& host) {
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(m0, m1, true);
+  tiles.draw_tiles(dl, map_rect, view_center, zoom, satellite, host);
 
   // Itineraries.
   if (nav) {

@@ -63,7 +63,19 @@ bool RealMap::side(const Palette& pal, bool& night) {
   bool back = selectable_button("Plan simulé (hors ligne)", false);
   space(6);
 
-  if (!nav) {
+  if (nav) {
+    // The running drive: where to, what is left, the next steps.
+    Remaining left = nav_remaining();
+    label_wrapped("En route vers " + nav->dest_name, 16, pal.panel_text, true);
+    label(fmt_dist(static_cast<float>(left.distance)) + " restants · " + fmt_dur(static_cast<float>(left.time)) +
+              " · arrivée " + nav_arrival_time(),
+          default_text_size, pal.panel_text);
+    space(6);
+    label("Prochaines étapes", default_text_size, pal.panel_text, true);
+    for (const auto& [step, distance] : steps_ahead(7)) step_row(step, distance, pal.panel_text, pal.panel_muted);
+    space(6);
+    if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) stop_nav();
+  } else {
     // City shortcuts.
     ImGui::AlignTextToFramePadding();
     label("Ville", default_text_size, pal.panel_text);
@@ -218,6 +230,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
             ImGui::IsWindowHovered())
           selected = i;
       }
+      if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) start_nav();
       if (ImGui::Button(show_steps ? "Masquer les étapes" : "Voir les étapes")) show_steps = !show_steps;
       probe_item(show_steps ? "Masquer les étapes" : "Voir les étapes");
       if (show_steps && selected < routes.size())

@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 ImTextureID FakeHost::create_texture(const uint8_t*, int, int) {
   ++textures_created;
@@ -18,6 +20,12 @@ void FakeHost::release_texture(ImTextureID texture) {
 }
 
 HeadlessUi::HeadlessUi(ImVec2 display) {
+  // The real map's tile cache follows HOME: keep it inside the test's own folder.
+  static const bool home_set = [] {
+    std::string home = testing::TempDir() + "ravelune-home";
+    return setenv("HOME", home.c_str(), 1) == 0;
+  }();
+  (void)home_set;
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
