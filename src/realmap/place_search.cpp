@@ -6,6 +6,7 @@
 
 #include "realmap/http.h"
 #include "realmap/jobs.h"
+#include "realmap/pacing.h"
 #include "realmap/real_map.h"
 
 namespace {
@@ -148,7 +149,8 @@ void RealMap::do_search() {
   status.reset();
   const std::string url = search_url(services.geocoder, trimmed, view_center);
   const uint64_t number = seq;
-  spawn_job(tx, repaint, [url, number]() -> Resp {
+  spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
+    wait_turn(service);
     Result<nlohmann::json> doc = http_json(url);
     if (!doc) return SearchResp{Failure{doc.error()}, number};
     return SearchResp{places_from_answer(doc.value()), number};
@@ -162,7 +164,8 @@ void RealMap::reverse(WorldPoint point) {
   ++seq;
   const std::string url = reverse_url(services.geocoder, lat, lon);
   const uint64_t number = seq;
-  spawn_job(tx, repaint, [url, number]() -> Resp {
+  spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
+    wait_turn(service);
     Result<nlohmann::json> doc = http_json(url);
     if (!doc) return ReverseResp{std::nullopt, number};
     return ReverseResp{reverse_label(doc.value()), number};

@@ -5,6 +5,7 @@
 
 #include "realmap/http.h"
 #include "realmap/jobs.h"
+#include "realmap/pacing.h"
 #include "realmap/real_map.h"
 #include "realmap/route_geometry.h"
 
@@ -157,7 +158,8 @@ void RealMap::request_route(const PlaceHit& destination) {
   const uint64_t number = seq;
   Sender<Resp> sender = tx;
   // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
-  start_background([url, number, sender] {
+  start_background([url, number, sender, service = services.router] {
+    wait_turn(service);
     Result<nlohmann::json> doc = http_json(url);
     if (!doc)
       sender.send(RoutesResp{Failure{doc.error()}, number});
