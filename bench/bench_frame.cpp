@@ -5,6 +5,8 @@
 #include "app/fonts.h"
 #include "app/ravelune_app.h"
 
+#include <cmath>
+
 namespace {
 
 class NullHost final : public Host {
@@ -13,7 +15,7 @@ class NullHost final : public Host {
   void request_screenshot(CaptureCallback) override {}
   void close() override {}
   void request_repaint() override {}
-  ImTextureID create_texture(const uint8_t*, int, int) override { return nullptr; }
+  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(intptr_t{1}); }
   void release_texture(ImTextureID) override {}
   std::function<void()> repaint_handle() override { return [] {}; }
 };
@@ -71,5 +73,27 @@ void BM_FrameWholeParisWithStreetNames(benchmark::State& state) {
   run_frames(state, *app);
 }
 BENCHMARK(BM_FrameWholeParisWithStreetNames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The real map with every tile of a 1360 × 840 window ready: the whole frame, tile pass included.
+void BM_FrameRealMapFullOfTiles(benchmark::State& state) {
+  Headless h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, ServiceUrls{});
+  NullHost host;
+  RealMap& rm = app->realmap;
+  rm.tiles.workers_started = true;  // no workers: the table is filled by hand below
+  RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};
+  const int z = static_cast<int>(std::lround(rm.zoom));
+  const double n = std::exp2(z);
+  for (int x = static_cast<int>(rm.view_center.x * n / 256) - 4; x <= static_cast<int>(rm.view_center.x * n / 256) + 4; ++x)
+    for (int y = static_cast<int>(rm.view_center.y * n / 256) - 3; y <= static_cast<int>(rm.view_center.y * n / 256) + 3; ++y)
+      rm.tiles.handle(TileResp{TileKey{false, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)}, image}, host);
+  run_frames(state, *app);
+  state.counters["tiles_complete"] = rm.tiles.tiles_complete;
+}
+BENCHMARK(BM_FrameRealMapFullOfTiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
