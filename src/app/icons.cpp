@@ -142,3 +142,31 @@ bool big_button(const char* label, float width, Rgba fill) {
   ImGui::PopFont();
   return clicked;
 }
+
+void draw_report_pin(ImDrawList* dl, ReportKind kind, ImVec2 p) {
+  dl->AddTriangleFilled(ImVec2(p.x - 6, p.y + 8), ImVec2(p.x + 6, p.y + 8), ImVec2(p.x, p.y + 16),
+                        to_imu32(kind_color(kind)));
+  draw_report_icon(dl, kind, p, 12);
+}
+
+void draw_car(ImDrawList* dl, ImVec2 p, ImVec2 d, Rgba halo) {
+  const ImVec2 n(-d.y, d.x);
+  auto at = [&](float along, float side) { return ImVec2(p.x + d.x * along + n.x * side, p.y + d.y * along + n.y * side); };
+  dl->AddCircleFilled(p, 26, to_imu32(halo));
+  dl->AddCircleFilled(p, 15, to_imu32(white));
+  // The arrow is concave: two triangles sharing its tip and its notch.
+  const ImU32 blue = to_imu32(rgb(34, 110, 230));
+  dl->AddTriangleFilled(at(12, 0), at(-8, 9), at(-4, 0), blue);
+  dl->AddTriangleFilled(at(12, 0), at(-4, 0), at(-8, -9), blue);
+}
+
+void draw_report_card(ImDrawList* dl, ImVec2 top_left, const std::string& text, Rgba fill, Rgba text_color,
+                      Rgba outline) {
+  ImFont* font = font_at(12.5f);
+  const ImVec2 ts = font->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str());
+  const ImVec2 bottom_right(top_left.x + ts.x + 16, top_left.y + ts.y + 12);
+  dl->AddRectFilled(top_left, bottom_right, to_imu32(fill), 8);
+  dl->AddRect(top_left, bottom_right, to_imu32(outline), 8, 0, 1);
+  dl->AddText(font, 12.5f, ImVec2(top_left.x + 8, top_left.y + 6), to_imu32(text_color), text.c_str(), nullptr, 320);
+  probe_text(text);
+}

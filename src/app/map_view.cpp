@@ -324,8 +324,7 @@ void RaveluneApp::map(const Palette& pal) {
     ImVec2 road = view.screen(report_pos(r));
     ImVec2 p = road + ImVec2(0, -16);
     if (!inside(p, m0 - ImVec2(30, 30), m1 + ImVec2(30, 30))) continue;
-    dl->AddTriangleFilled(p + ImVec2(-6, 8), p + ImVec2(6, 8), p + ImVec2(0, 16), to_imu32(kind_color(r.kind)));
-    draw_report_icon(dl, r.kind, p, 12);
+    draw_report_pin(dl, r.kind, p);
     if (pointer_known && distance(pointer, p) < 14) hovered_report = &r, hovered_road = road;
   }
 
@@ -338,14 +337,7 @@ void RaveluneApp::map(const Palette& pal) {
       float len = length(dir);
       d = len > 0 ? dir * (1.0f / len) : Vec2{0, 0};
     }
-    ImVec2 di(d.x, d.y), n(-d.y, d.x);
-    dl->AddCircleFilled(p, 26, to_imu32(car_halo));
-    dl->AddCircleFilled(p, 15, to_imu32(colors::white));
-    // The arrow is concave: two triangles sharing its tip and its notch.
-    ImVec2 tip = p + di * 12, left = p - di * 8 + n * 9, notch = p - di * 4, right = p - di * 8 - n * 9;
-    ImU32 blue = to_imu32(colors::accent_blue);
-    dl->AddTriangleFilled(tip, left, notch, blue);
-    dl->AddTriangleFilled(tip, notch, right, blue);
+    draw_car(dl, p, ImVec2(d.x, d.y), car_halo);
   }
 
   // 2.14 Details of the hovered report.
@@ -354,14 +346,8 @@ void RaveluneApp::map(const Palette& pal) {
     std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
                        " · " + report_age(clock, r.created) + " · " + std::to_string(r.thanks) + " merci · " +
                        std::to_string(r.confirmations) + " confirmations";
-    ImFont* font = font_at(12.5f);
-    ImVec2 ts = font->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str());
-    ImVec2 b0 = hovered_road + ImVec2(18, -60);
-    ImVec2 b1 = b0 + ts + ImVec2(16, 12);
-    dl->AddRectFilled(b0, b1, to_imu32(pal.panel_fill), 8);
-    dl->AddRect(b0, b1, to_imu32(with_opacity(pal.panel_muted, 50)), 8, 0, 1);
-    dl->AddText(font, 12.5f, b0 + ImVec2(8, 6), to_imu32(pal.panel_text), text.c_str(), nullptr, 320);
-    probe_text(text);
+    draw_report_card(dl, hovered_road + ImVec2(18, -60), text, pal.panel_fill, pal.panel_text,
+                     with_opacity(pal.panel_muted, 50));
   }
   dl->PopClipRect();
 

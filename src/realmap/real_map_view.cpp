@@ -157,20 +157,14 @@ void RealMap::map(const Palette& pal, Host& host) {
   for (const GeoReport& r : reports) {
     ImVec2 p = pr.screen(r.pos) + ImVec2(0, -16);
     if (p.x < m0.x - 30 || p.x > m1.x + 30 || p.y < m0.y - 30 || p.y > m1.y + 30) continue;
-    dl->AddTriangleFilled(p + ImVec2(-6, 8), p + ImVec2(6, 8), p + ImVec2(0, 16), to_imu32(kind_color(r.kind)));
-    draw_report_icon(dl, r.kind, p, 12);
+    draw_report_pin(dl, r.kind, p);
     if (pointer_known && distance(pointer, p) < 14) hovered_report = &r;
   }
 
   // The position marker: the car while navigating, the user otherwise.
   if (nav) {
     RoutePoint car = point_at(nav->route, nav->progress);
-    ImVec2 p = pr.screen(car.pos), d(car.heading_x, car.heading_y), n(-d.y, d.x);
-    dl->AddCircleFilled(p, 26, to_imu32(marker_halo));
-    dl->AddCircleFilled(p, 15, to_imu32(colors::white));
-    const ImVec2 tip = p + d * 12, left = p - d * 8 + n * 9, notch = p - d * 4, right = p - d * 8 - n * 9;
-    dl->AddTriangleFilled(tip, left, notch, to_imu32(colors::accent_blue));
-    dl->AddTriangleFilled(tip, notch, right, to_imu32(colors::accent_blue));
+    draw_car(dl, pr.screen(car.pos), ImVec2(car.heading_x, car.heading_y), marker_halo);
   } else {
     ImVec2 p = pr.screen(me);
     dl->AddCircleFilled(p, 22, to_imu32(marker_halo));
@@ -183,13 +177,8 @@ void RealMap::map(const Palette& pal, Host& host) {
     const GeoReport& r = *hovered_report;
     std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
                        " · " + report_age(clock, r.created) + " · " + std::to_string(r.thanks) + " merci";
-    ImFont* font = font_at(12.5f);
-    ImVec2 ts = font->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str());
-    ImVec2 b0 = pr.screen(r.pos) + ImVec2(18, -60), b1 = b0 + ts + ImVec2(16, 12);
-    dl->AddRectFilled(b0, b1, to_imu32(pal.panel_fill), 8);
-    dl->AddRect(b0, b1, to_imu32(with_opacity(pal.panel_muted, 50)), 8, 0, 1);
-    dl->AddText(font, 12.5f, b0 + ImVec2(8, 6), to_imu32(pal.panel_text), text.c_str(), nullptr, 320);
-    probe_text(text);
+    draw_report_card(dl, pr.screen(r.pos) + ImVec2(18, -60), text, pal.panel_fill, pal.panel_text,
+                     with_opacity(pal.panel_muted, 50));
   }
 
   // Attribution, whatever the night setting.
