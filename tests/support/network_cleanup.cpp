@@ -1,0 +1,19 @@
+// Background request threads may outlive the test that started them (they are detached, and a paced
+// request waits up to a second for its turn). Like the application's own exit, the test process stops
+// the network and waits for them before static destruction begins.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "realmap/jobs.h"
+
+namespace {
+
+class NetworkCleanup : public testing::Environment {
+ public:
+  void TearDown() override { shutdown_network(std::chrono::milliseconds(5000)); }
+};
+
+const testing::Environment* const registered = testing::AddGlobalTestEnvironment(new NetworkCleanup);
+
+}  // namespace
