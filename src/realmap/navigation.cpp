@@ -106,7 +106,7 @@ void RealMap::nav_step(float sim_dt) {
   }
   target *= f;
   n.speed += std::min(sim_dt * 0.7f, 1.0f) * (target - n.speed);
-  n.progress += static_cast<double>((n.speed / 3.6f) * sim_dt);
+  n.progress += static_cast<double>(n.speed) / 3.6 * static_cast<double>(sim_dt);  // distances are 64-bit
 
   if (n.progress >= n.route.length) {
     arrival = "Vous êtes arrivé : " + n.dest_name + " · " + fmt_dist(static_cast<float>(n.route.length)) + " en " +

@@ -30,9 +30,12 @@ std::string first_characters(const std::string& text, size_t count) {
   return text.substr(0, std::min(i, text.size()));
 }
 
+// A push button at least 34 × 34, larger when its text needs it.
 bool card_button(const char* text, float font_size) {
   ImGui::PushFont(font_at(font_size));
-  bool clicked = ImGui::Button(text, ImVec2(34, 34));
+  const ImVec2 ts = ImGui::CalcTextSize(text, nullptr, true);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  bool clicked = ImGui::Button(text, ImVec2(std::max(34.0f, ts.x + 2 * pad.x), std::max(34.0f, ts.y + 2 * pad.y)));
   probe_item(text);
   ImGui::PopFont();
   return clicked;
@@ -77,8 +80,8 @@ void RealMap::overlays(const Palette& pal) {
   // Zoom and recentre.
   begin_area("real-zoom", ImVec2(m1.x - 62, m0.y + 16), ImVec2(0, 0));
   begin_box(card_style(pal.panel_fill, 6, 6));
-  if (card_button("+##real", 20)) zoom = std::clamp(zoom + 1, 3.0, 19.0);
-  if (card_button("−##real", 20)) zoom = std::clamp(zoom - 1, 3.0, 19.0);
+  if (card_button("+", 20)) zoom = std::clamp(zoom + 1, 3.0, 19.0);
+  if (card_button("−", 20)) zoom = std::clamp(zoom - 1, 3.0, 19.0);
   ImVec2 rp = ImGui::GetCursorScreenPos();
   bool recentre = ImGui::InvisibleButton("real-recentre", ImVec2(34, 34));
   probe_item("real-recentre");

@@ -120,6 +120,14 @@ void ServiceStubs::hold_search(bool held) {
   released_.notify_all();
 }
 
+void ServiceStubs::hold_routes(bool held) {
+  {
+    std::lock_guard lock(mutex_);
+    routes_held_ = held;
+  }
+  released_.notify_all();
+}
+
 void ServiceStubs::set_search(json answer) {
   std::lock_guard lock(mutex_);
   search_ = std::move(answer);
@@ -150,6 +158,10 @@ void ServiceStubs::route(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   json answer = routes_between(std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]));
+  {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !routes_held_ || stopping_; });
+  }
   res.set_content(answer.dump(), "application/json");
 }
 

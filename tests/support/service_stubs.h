@@ -36,8 +36,9 @@ class ServiceStubs {
   // Those whose target begins with `prefix`.
   std::vector<Request> requests_to(std::string_view prefix) const;
 
-  // Search answers wait while held; releasing (or the destructor) lets them go.
+  // Search (or route) answers wait while held; releasing (or the destructor) lets them go.
   void hold_search(bool held);
+  void hold_routes(bool held);
 
   // What the stand-ins answer from now on.
   void set_search(nlohmann::json answer);
@@ -60,6 +61,7 @@ class ServiceStubs {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   bool held_ = false;
+  bool routes_held_ = false;
   bool stopping_ = false;
   std::vector<Request> requests_;
   nlohmann::json search_;

@@ -1,0 +1,313 @@
+// The cards over the real map through whole headless frames: when each shows and where, and what its
+// controls do; plus the side panel's navigation section. Tiles come from a loopback stand-in; drives run
+// on hand-made itineraries, held still unless a test lets the clock run.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "app/format.h"
+#include "app/ravelune_app.h"
+#include "realmap/route_geometry.h"
+#include "support/headless_ui.h"
+#include "support/meridian_route.h"
+#include "support/tile_server.h"
+
+namespace {
+
+class RealCards : public ::testing::Test {
+ protected:
+  TileServer tiles;
+  HeadlessUi ui;
+  // Geocoder and router point where nothing listens: these tests never wait for them.
+  std::unique_ptr<RaveluneApp> app = RaveluneApp::create(
+      std::nullopt, StartupEnv{}, ServiceUrls{tiles.base(), tiles.base(), "http://127.0.0.1:1", "http://127.0.0.1:1/"});
+  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
+
+  void SetUp() override { run(); }
+
+  RealMap& rm() { return app->realmap; }
+  void run(int n = 1) { ui.frames(n, frame); }
+  bool click(std::string_view text) { return ui.click(text, frame); }
+  bool shows(std::string_view text) const { return ui.probe.has_text(text); }
+
+  // A drive from the user's position, held still; two frames let the auto-sized cards find their size.
+  void drive(RouteInfo route, double progress) {
+    rm().routes = {std::move(route)};
+    rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
+    rm().start_nav();
+    ASSERT_TRUE(rm().nav);
+    rm().nav->progress = progress;
+    rm().sim_speed = 0;
+    run(2);
+  }
+  GeoReport& report_ahead(ReportKind kind, double metres, const char* author) {
+    const RouteInfo& route = rm().nav->route;
+    rm().reports.push_back(GeoReport{author, point_at(route, rm().nav->progress + metres).pos, rm().clock - 240,
+                                     rm().next_report_id++, 3, kind});
+    return rm().reports.back();
+  }
+};
+
+RouteInfo with_steps(RouteInfo r, std::vector<Step> steps) {
+  r.steps = std::move(steps);
+  return r;
+}
+
+// Where the card's pivot lies on screen: the card's position.
+ImVec2 anchor(const char* id, ImVec2 pivot) {
+  ImGuiWindow* w = ImGui::FindWindowByName(id);
+  if (!w) return ImVec2(-1, -1);
+  return ImVec2(w->Pos.x + w->Size.x * pivot.x, w->Pos.y + w->Size.y * pivot.y);
+}
+
+ImVec2 size_of(const char* id) {
+  ImGuiWindow* w = ImGui::FindWindowByName(id);
+  return w ? w->Size : ImVec2(-1, -1);
+}
+
+void expect_at(const char* id, ImVec2 pivot, ImVec2 expected) {
+  ASSERT_TRUE(window_shown(id)) << id;
+  const ImVec2 a = anchor(id, pivot);
+  EXPECT_NEAR(a.x, expected.x, 1.0) << id;
+  EXPECT_NEAR(a.y, expected.y, 1.0) << id;
+}
+
+TEST_F(RealCards, EachCardShowsWhenItsConditionHoldsAtItsPlace) {
+  // The map lies right of the 360-point side panel: m0 (360, 0), m1 (1360, 840), centre (860, 420).
+  run();
+  ASSERT_EQ(rm().map_rect.min.x, 360);
+  expect_at("real-zoom", ImVec2(0, 0), ImVec2(1298, 16));
+  expect_at("real-layers", ImVec2(0, 1), ImVec2(376, 824));
+  for (const char* id : {"real-toasts", "real-banner", "real-alert", "real-speed", "real-trip", "real-reportmenu"})
+    EXPECT_FALSE(window_shown(id)) << id;
+
+  rm().toast("Bonjour", rgb(34, 110, 230));
+  run(2);
+  expect_at("real-toasts", ImVec2(0.5f, 1), ImVec2(860, 816));
+
+  drive(with_steps(meridian_route(3000), {Step{"Partez", 0, 10, Turn::Straight}, Step{"Tournez", 800, 10, Turn::Left}}),
+        200);
+  expect_at("real-toasts", ImVec2(0.5f, 1), ImVec2(860, 728));
+  expect_at("real-banner", ImVec2(0, 0), ImVec2(376, 16));
+  expect_at("real-speed", ImVec2(0, 0), ImVec2(1260, 720));
+  EXPECT_EQ(size_of("real-speed").x, 84);
+  EXPECT_EQ(size_of("real-speed").y, 84);
+  expect_at("real-trip", ImVec2(0.5f, 1), ImVec2(860, 824));
+  EXPECT_FALSE(window_shown("real-alert"));
+
+  const uint32_t id = report_ahead(ReportKind::Jam, 300, "Nadia").id;
+  rm().report_menu_open = true;
+  run(2);
+  expect_at("real-alert", ImVec2(0, 0), ImVec2(376, 152));
+  expect_at("real-reportmenu", ImVec2(0.5f, 0.5f), ImVec2(860, 420));
+
+  // No step ahead, the report answered: no banner, no alert; the other trip cards stay.
+  rm().nav->progress = 900;
+  rm().handled.insert(id);
+  rm().report_menu_open = false;
+  run();
+  for (const char* id : {"real-banner", "real-alert", "real-reportmenu"}) EXPECT_FALSE(window_shown(id)) << id;
+  for (const char* id : {"real-speed", "real-trip"}) EXPECT_TRUE(window_shown(id)) << id;
+
+  rm().stop_nav();
+  run();
+  for (const char* id : {"real-speed", "real-trip"}) EXPECT_FALSE(window_shown(id)) << id;
+}
+
+TEST_F(RealCards, ZoomStepsByOneWithinThreeAndNineteenAndRecentreRaisesALowZoom) {
+  struct Case {
+    const char* control;
+    double from, to;
+  } cases[] = {{"+", 18.5, 19}, {"+", 12.25, 13.25}, {"−", 3.5, 3}, {"−", 10, 9},
+               {"real-recentre", 15, 15}, {"real-recentre", 14.9, 16}};
+  for (const Case& c : cases) {
+    rm().zoom = c.from;
+    rm().follow = false;
+    rm().view_center = rm().me;
+    ASSERT_TRUE(click(c.control));
+    EXPECT_EQ(rm().zoom, c.to) << c.control << " from " << c.from;
+    EXPECT_EQ(rm().follow, std::string_view(c.control) == "real-recentre") << c.control;
+    EXPECT_EQ(rm().view_center, rm().me);
+  }
+  // Recentring brings the view to the position over the next frames.
+  rm().view_center = world_from_lon_lat(2.30, 48.87);
+  rm().follow = false;
+  const double away = ground_distance(rm().view_center, rm().me);
+  ASSERT_TRUE(click("real-recentre"));
+  run(120);
+  EXPECT_LT(ground_distance(rm().view_center, rm().me), away * 0.001);
+}
+
+TEST_F(RealCards, TheLayerTileOffersTheOtherLayerAndSwitchesToIt) {
+  run();
+  EXPECT_TRUE(shows("Satellite"));
+  EXPECT_FALSE(shows("Plan"));
+  ASSERT_TRUE(click("real-layers"));
+  EXPECT_TRUE(rm().satellite);
+  run();
+  EXPECT_TRUE(shows("Plan"));
+  EXPECT_FALSE(shows("Satellite"));
+  EXPECT_TRUE(shows("Imagerie © Esri · Itinéraires © OSRM / OpenStreetMap"));
+  ASSERT_TRUE(click("real-layers"));
+  EXPECT_FALSE(rm().satellite);
+  run();
+  EXPECT_TRUE(shows("Satellite"));
+}
+
+TEST_F(RealCards, TheBannerShowsTheNextStepAndTheFirst60CharactersOfTheOneAfter) {
+  const std::string long_text = "Au rond-point, prenez la 3e sortie vers l'Avenue du Général-Leclerc (Hôtel)";  // 75
+  const std::string first_60 = "Au rond-point, prenez la 3e sortie vers l'Avenue du Général-";
+  drive(with_steps(meridian_route(3000), {Step{"Partez sur Rue de Rivoli", 0, 10, Turn::Straight},
+                                          Step{"Tournez à droite sur Rue de l'Hôpital", 300, 10, Turn::Right},
+                                          Step{long_text, 600, 10, Turn::Right}}),
+        100);
+  ASSERT_TRUE(window_shown("real-banner"));
+  EXPECT_TRUE(shows("200 m"));
+  EXPECT_TRUE(shows("Tournez à droite sur Rue de l'Hôpital"));
+  EXPECT_TRUE(shows("Ensuite"));
+  EXPECT_TRUE(shows(first_60));
+  EXPECT_FALSE(shows(long_text));
+
+  // Only one step left: shown whole, and no "Ensuite" row.
+  rm().nav->progress = 450;
+  run();
+  EXPECT_TRUE(shows("150 m"));
+  EXPECT_TRUE(shows(long_text));
+  EXPECT_FALSE(shows("Ensuite"));
+}
+
+TEST_F(RealCards, TheAlertsThreeAnswers) {
+  drive(meridian_route(5000), 1000);
+  GeoReport& jam = report_ahead(ReportKind::Jam, 300, "Nadia");
+  const uint32_t jam_id = jam.id;
+  run(2);
+  ASSERT_TRUE(window_shown("real-alert"));
+  EXPECT_TRUE(shows("Embouteillage à 300 m"));
+  EXPECT_TRUE(shows("Signalé par Nadia · il y a 4 min · 3 merci"));
+  ASSERT_TRUE(click("Merci"));
+  EXPECT_EQ(rm().reports[0].thanks, 4u);
+  EXPECT_EQ(rm().handled.count(jam_id), 1u);
+  EXPECT_EQ(rm().points, 1240u);
+  run();
+  EXPECT_FALSE(window_shown("real-alert"));
+
+  const uint32_t danger = report_ahead(ReportKind::Danger, 400, "Hugo").id;
+  run(2);
+  EXPECT_TRUE(shows("Danger à 400 m"));
+  ASSERT_TRUE(click("Toujours là"));
+  EXPECT_EQ(rm().handled.count(danger), 1u);
+  EXPECT_EQ(rm().reports.size(), 2u);
+  EXPECT_EQ(rm().points, 1242u);
+
+  report_ahead(ReportKind::Police, 500, "Inès");
+  run(2);
+  EXPECT_TRUE(shows("Police à 500 m"));
+  ASSERT_TRUE(click("Plus là"));
+  EXPECT_EQ(rm().reports.size(), 2u);
+  EXPECT_EQ(rm().points, 1244u);
+  run();
+  EXPECT_FALSE(window_shown("real-alert"));
+}
+
+TEST_F(RealCards, TheTripBarShowsWhatIsLeftAndArreterStopsTheDrive) {
+  const RouteInfo route = meridian_route(6000, 600);
+  drive(route, 1800);
+  rm().nav->speed = 31.6f;
+  run();
+  EXPECT_TRUE(shows("32"));
+  EXPECT_TRUE(shows(rm().nav_arrival_time()));
+  EXPECT_TRUE(shows("arrivée"));
+  EXPECT_TRUE(shows("7 min"));  // 4,200 m of 6,000 in 600 s
+  EXPECT_TRUE(shows("4,2 km"));
+  const float wide = size_of("real-trip").x;
+
+  // The bar is min(w − 260, 540) wide inside its margins: 540 on a 1000-point map, 480 on a 740-point one.
+  ImGui::GetIO().DisplaySize = ImVec2(1100, 840);
+  run(2);
+  EXPECT_EQ(rm().map_rect.width(), 740);
+  EXPECT_EQ(wide - size_of("real-trip").x, 60);
+  ImGui::GetIO().DisplaySize = ImVec2(1360, 840);
+  run(2);
+
+  const WorldPoint car = point_at(route, 1800).pos;
+  ASSERT_TRUE(click("Arrêter"));
+  EXPECT_FALSE(rm().nav);
+  EXPECT_EQ(rm().me, car);
+  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_FALSE(rm().follow);
+  EXPECT_FALSE(rm().arrival);
+  run();
+  EXPECT_FALSE(window_shown("real-trip"));
+}
+
+TEST_F(RealCards, TheReportMenuPostsAtTheCarDuringADriveAndAtThePositionOtherwise) {
+  const RouteInfo route = meridian_route(5000);
+  drive(route, 800);
+  ASSERT_TRUE(click("Signaler"));
+  EXPECT_TRUE(rm().report_menu_open);
+  run(2);
+  ASSERT_TRUE(window_shown("real-reportmenu"));
+  ASSERT_TRUE(click("Police"));
+  EXPECT_FALSE(rm().report_menu_open);
+  ASSERT_EQ(rm().reports.size(), 1u);
+  EXPECT_EQ(rm().reports[0].pos, point_at(route, 800).pos);
+  EXPECT_EQ(rm().reports[0].author, "Vous");
+  EXPECT_EQ(rm().reports[0].kind, ReportKind::Police);
+  EXPECT_EQ(rm().points, 1250u);
+
+  // "Signaler" twice leaves it closed.
+  ASSERT_TRUE(click("Signaler"));
+  run();
+  ASSERT_TRUE(click("Signaler"));
+  EXPECT_FALSE(rm().report_menu_open);
+
+  rm().stop_nav();
+  rm().me = world_from_lon_lat(2.3400, 48.8600);
+  rm().report_menu_open = true;
+  run(2);
+  ASSERT_TRUE(click("Accident"));
+  ASSERT_EQ(rm().reports.size(), 2u);
+  EXPECT_EQ(rm().reports[1].pos, rm().me);
+  EXPECT_FALSE(rm().report_menu_open);
+
+  rm().report_menu_open = true;
+  run(2);
+  ASSERT_TRUE(click("Annuler"));
+  EXPECT_FALSE(rm().report_menu_open);
+  EXPECT_EQ(rm().reports.size(), 2u);
+}
+
+TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
+  std::vector<Step> steps;
+  for (int i = 0; i < 10; ++i)
+    steps.push_back(Step{"Étape " + std::to_string(i), 100.0 * i, 10, i % 2 ? Turn::Left : Turn::Right});
+  rm().routes = {with_steps(meridian_route(2000, 240), steps)};
+  rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
+  run();
+  ASSERT_TRUE(click("Démarrer"));
+  ASSERT_TRUE(rm().nav);
+  rm().sim_speed = 0;
+  rm().nav->progress = 150;
+  run();
+  EXPECT_TRUE(shows("En route vers Tour Eiffel"));
+  const RealMap::Remaining left = rm().nav_remaining();
+  EXPECT_TRUE(shows(fmt_dist(static_cast<float>(left.distance)) + " restants · " +
+                    fmt_dur(static_cast<float>(left.time)) + " · arrivée " + rm().nav_arrival_time()));
+  EXPECT_TRUE(shows("Prochaines étapes"));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(shows("Étape " + std::to_string(i)), i >= 2 && i <= 8) << i;
+  EXPECT_TRUE(shows("50 m"));  // Étape 2, 50 m ahead
+  EXPECT_FALSE(ui.probe.items.count("Rechercher"));
+  EXPECT_FALSE(ui.probe.items.count("real-city"));
+
+  const WorldPoint car = rm().car_position();
+  ASSERT_TRUE(click("Arrêter la navigation"));
+  EXPECT_FALSE(rm().nav);
+  EXPECT_EQ(rm().me, car);
+  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_FALSE(rm().follow);
+  run();
+  EXPECT_TRUE(ui.probe.items.count("Rechercher"));
+}
+
+}  // namespace
