@@ -1,6 +1,7 @@
 // The cards over the simulated map: when each shows, and what its controls do.
 #include <gtest/gtest.h>
 
+#include "support/offline_services.h"
 #include "app/overlays.h"
 #include "city/cities.h"
 #include "city/generate.h"
@@ -143,7 +144,7 @@ TEST(Overlays, AlertAnswersThankConfirmAndRemove) {
 }
 
 TEST(Overlays, AlertPicksTheNearestReportAheadWithin650Metres) {
-  RaveluneApp app(ServiceUrls{});
+  RaveluneApp app(offline_services());
   app.city = generate(cities::all()[0]);
   app.start_node = app.city.places[0].node;
   app.plan(app.city.places[1].node, "Travail");

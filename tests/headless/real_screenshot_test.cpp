@@ -24,7 +24,7 @@ void demonstration_run(uint32_t held) {
   const std::string path = testing::TempDir() + "real-shot/drive.png";
   std::filesystem::remove_all(testing::TempDir() + "real-shot");
   router.hold_routes(held > 0);
-  auto app = RaveluneApp::create(path, StartupEnv{}, ServiceUrls{tiles.base(), tiles.base(), "", router.urls().router});
+  auto app = RaveluneApp::create(path, StartupEnv{}, ServiceUrls{tiles.base(), tiles.base(), "http://127.0.0.1:1", router.urls().router});
   RealMap& rm = app->realmap;
   ASSERT_TRUE(app->real_mode);
   ASSERT_TRUE(rm.demo_pending);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/offline_services.h"
 #include "app/ravelune_app.h"
 #include "app/screenshot.h"
 #include "support/headless_ui.h"
@@ -52,7 +53,7 @@ TEST(Screenshot, SimulatedCitySceneIsCapturedAtFrame120ThenSavedAndClosed) {
   HeadlessUi ui;
   std::string path = testing::TempDir() + "headless-shot/city.png";
   std::filesystem::remove_all(testing::TempDir() + "headless-shot");
-  auto app = RaveluneApp::create(path, StartupEnv{std::string("city"), std::nullopt}, ServiceUrls{});
+  auto app = RaveluneApp::create(path, StartupEnv{std::string("city"), std::nullopt}, offline_services());
   EXPECT_EQ(app->next_spawn, 1e9);
   EXPECT_EQ(app->map_rect.max.x, 1020.0f);
   auto frame = [&](const FrameContext& f) { app->ui(f); };
@@ -80,7 +81,7 @@ TEST(Screenshot, SimulatedCitySceneIsCapturedAtFrame120ThenSavedAndClosed) {
 TEST(Screenshot, GivesUpWhenTheCaptureNeverArrives) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(testing::TempDir() + "never.png", StartupEnv{std::string("city"), std::nullopt},
-                                 ServiceUrls{});
+                                 offline_services());
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   ui.frames(2400, frame);
   EXPECT_EQ(ui.host.close_requests, 0);
@@ -111,7 +112,7 @@ struct SilentRouter {
 TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
   HeadlessUi ui;
   SilentRouter router;
-  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{"", "", "", router.url()});
+  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", router.url()});
   EXPECT_TRUE(app->realmap.demo_pending);
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   ui.frames(900, frame);
@@ -125,7 +126,7 @@ TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
 TEST(Screenshot, AFailedDemonstrationLeavesTheRealMapAtOnce) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(testing::TempDir() + "failed.png", StartupEnv{},
-                                 ServiceUrls{"", "", "", "http://127.0.0.1:1/"});  // nothing listens there
+                                 offline_services());
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   for (int i = 0; i < 500 && app->real_mode; ++i) {
     ui.frame(frame);

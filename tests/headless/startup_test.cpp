@@ -1,6 +1,7 @@
 // Construction of the application from the command line and the environment.
 #include <gtest/gtest.h>
 
+#include "support/offline_services.h"
 #include "app/ravelune_app.h"
 #include "support/headless_ui.h"
 
@@ -43,7 +44,7 @@ TEST(Startup, CityVariablePicksACatalogueEntryWithoutAWelcome) {
   } cases[] = {{"+3", 3}, {"3", 3}, {"-1", 0}, {" 3", 0}, {"", 0}, {"+", 0}, {"99", 0}, {"18446744073709551616", 0}};
   HeadlessUi ui;
   for (const Case& c : cases) {
-    auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::string(c.text)}, ServiceUrls{});
+    auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::string(c.text)}, offline_services());
     EXPECT_EQ(app->city_index, c.index) << '"' << c.text << '"';
     EXPECT_EQ(app->city.name, app->cities[c.index].name);
     EXPECT_TRUE(app->toasts.empty());
@@ -54,8 +55,8 @@ TEST(Startup, CityVariablePicksACatalogueEntryWithoutAWelcome) {
 
 TEST(Startup, DemoVariableChoosesTheOpeningMode) {
   HeadlessUi ui;
-  EXPECT_TRUE(RaveluneApp::create(std::nullopt, StartupEnv{}, ServiceUrls{})->real_mode);
-  EXPECT_FALSE(RaveluneApp::create(std::nullopt, StartupEnv{std::string(""), std::nullopt}, ServiceUrls{})->real_mode);
+  EXPECT_TRUE(RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services())->real_mode);
+  EXPECT_FALSE(RaveluneApp::create(std::nullopt, StartupEnv{std::string(""), std::nullopt}, offline_services())->real_mode);
   EXPECT_FALSE(is_valid_utf8("\xC3"));
   EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));
@@ -64,8 +65,8 @@ TEST(Startup, DemoVariableChoosesTheOpeningMode) {
 
 TEST(Startup, InitialValues) {
   HeadlessUi ui;
-  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, ServiceUrls{});
-  EXPECT_EQ(RaveluneApp(ServiceUrls{}).rng, 0xC0FFEE123456789Bull);
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
+  EXPECT_EQ(RaveluneApp(offline_services()).rng, 0xC0FFEE123456789Bull);
   EXPECT_EQ(app->points, 1240u);
   EXPECT_EQ(app->my_reports, 18u);
   EXPECT_EQ(app->sim_speed, 3.0f);
@@ -93,7 +94,7 @@ TEST(Startup, InitialValues) {
 
 TEST(LoadCity, KeepsPointsAndClockAndFitsTheCityInTheLastMapRectangle) {
   HeadlessUi ui;
-  auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::nullopt}, ServiceUrls{});
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::nullopt}, offline_services());
   app->points = 4321;
   app->clock = 77;
   app->map_rect = ScreenRect{{340, 0}, {1360, 840}};

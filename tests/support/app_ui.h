@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "support/offline_services.h"
 #include "app/ravelune_app.h"
 #include "support/headless_ui.h"
 
@@ -13,7 +14,7 @@ struct AppUi {
   HeadlessUi::Frame frame;
 
   explicit AppUi(StartupEnv env, std::optional<std::string> shot = std::nullopt) {
-    app = RaveluneApp::create(std::move(shot), env, ServiceUrls{});
+    app = RaveluneApp::create(std::move(shot), env, offline_services());
     frame = [this](const FrameContext& f) { app->ui(f); };
   }
   void run(int n = 1) { ui.frames(n, frame); }

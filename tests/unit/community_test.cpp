@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/offline_services.h"
 #include "app/format.h"
 #include "app/ravelune_app.h"
 #include "city/cities.h"
@@ -54,7 +55,7 @@ float ring_metres(float seconds) { return (seconds - 4) * 25; }
 
 // The app on a given city, with the community's own posts held back unless a test asks for them.
 struct App : RaveluneApp {
-  explicit App(City c) : RaveluneApp(ServiceUrls{}) {
+  explicit App(City c) : RaveluneApp(offline_services()) {
     city = std::move(c);
     real_mode = false;
     next_spawn = 1e12;

@@ -26,7 +26,7 @@ constexpr Rgba orange = rgb(245, 140, 20);
 // leaving the machine. Each map gets its own address: requests to one address are spaced a second apart.
 ServiceUrls offline() {
   static int n = 0;
-  return ServiceUrls{"", "", "", "http://127.0.0.1:1/" + std::to_string(++n) + "/"};
+  return ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", "http://127.0.0.1:1/" + std::to_string(++n) + "/"};
 }
 
 float u(uint64_t s) { return static_cast<float>(s >> 40) * (1.0f / 16777216.0f); }

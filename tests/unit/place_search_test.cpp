@@ -1,5 +1,6 @@
 // Place search and reverse geocoding: the request texts, the reading of the geocoder's answers (its own
 // published samples among them), fitting the view, and which answers the mode applies.
+#include "support/offline_services.h"
 #include "realmap/place_search.h"
 
 #include <gtest/gtest.h>
@@ -231,7 +232,7 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
 }
 
 TEST(DoSearch, AQueryOfOnlySpacesStartsNothing) {
-  RealMap rm(ServiceUrls{});
+  RealMap rm(offline_services());
   rm.seq = 41;
   rm.status = "Aucun résultat. Essayez une autre adresse.";
   for (const char* q : {"", " ", "   \t  "}) {
@@ -261,7 +262,7 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
        std::log2(std::min(860 / std::fabs(lyon.x - paris.x), 640 / std::fabs(lyon.y - paris.y)))},
   };
   for (const Case& c : cases) {
-    RealMap rm(ServiceUrls{});
+    RealMap rm(offline_services());
     rm.follow = true;
     rm.fit_view(c.points);
     EXPECT_NEAR(rm.view_center.x, c.centre.x, 1e-12);
@@ -271,7 +272,7 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
   }
 
   // A small map still counts 200 points of room each way.
-  RealMap rm(ServiceUrls{});
+  RealMap rm(offline_services());
   rm.map_rect = ScreenRect{{0, 0}, {300, 250}};
   rm.fit_view({{100, 80}, {100.01, 80}});
   EXPECT_NEAR(rm.zoom, std::log2(200 / 0.01), 1e-9);
@@ -279,7 +280,7 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
 
 TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
   for (double before : {5.0, 15.0, 18.5}) {
-    RealMap rm(ServiceUrls{});
+    RealMap rm(offline_services());
     rm.zoom = before;
     rm.follow = true;
     rm.routes.resize(2);
@@ -299,7 +300,7 @@ TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
 // The answers, posted as the jobs post them, applied by the frame's drain.
 class Answers : public ::testing::Test {
  protected:
-  RealMap rm{ServiceUrls{}};
+  RealMap rm{offline_services()};
   FakeHost host;
   const std::vector<PlaceHit> two{{"Lyon", "", "city", world_from_lon_lat(4.832, 45.7578)},
                                   {"Nice", "", "city", world_from_lon_lat(7.262, 43.7102)}};

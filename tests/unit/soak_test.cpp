@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "support/offline_services.h"
 #include "app/ravelune_app.h"
 #include "city/cities.h"
 #include "city/generate.h"
@@ -34,7 +35,7 @@ namespace {
 // An hour of simulated time at ×10 in one catalogue city, one trip after another between the places,
 // the community posting and the reroute check running all along.
 void soak(const std::vector<CityConfig>& catalogue, size_t index) {
-  RaveluneApp app(ServiceUrls{});
+  RaveluneApp app(offline_services());
   app.real_mode = false;
   app.cities = catalogue;
   app.load_city(index);

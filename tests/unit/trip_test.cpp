@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/offline_services.h"
 #include "app/ravelune_app.h"
 
 namespace {
@@ -44,7 +45,7 @@ City hand_city(const std::vector<Vec2>& pos, const std::vector<Road>& roads) {
 
 // The app on a hand-built city, the community silenced so that only the car moves.
 struct QuietApp : RaveluneApp {
-  explicit QuietApp(City c) : RaveluneApp(ServiceUrls{}) {
+  explicit QuietApp(City c) : RaveluneApp(offline_services()) {
     city = std::move(c);
     real_mode = false;
     next_spawn = 1e12;
