@@ -1,5 +1,7 @@
 #include "realmap/place_search.h"
 
+#include <curl/curl.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -42,21 +44,13 @@ std::string_view trim_spaces(std::string_view s) {
 }
 
 std::string percent_encode(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-    if (kept) {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    }
-  }
+  // libcurl keeps exactly A–Z a–z 0–9 - . _ ~ and writes upper-case hex. A length of 0 would make it
+  // measure the text with strlen, which a view need not allow, so the empty text is answered here.
+  if (text.empty() || text.size() > 1u << 20) return {};
+  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (!escaped) return {};
+  std::string out(escaped);
+  curl_free(escaped);
   return out;
 }
 
