@@ -1,5 +1,6 @@
 #include "app/format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -57,4 +58,14 @@ std::string fmt_clock_hhmm(double seconds) {
   std::snprintf(buf, sizeof buf, "%02u:%02u", static_cast<unsigned>(s / 3600 % 24),
                 static_cast<unsigned>(s / 60 % 60));
   return buf;
+}
+
+std::string first_characters(const std::string& text, size_t count) {
+  size_t i = 0, n = 0;
+  while (i < text.size() && n < count) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    i += c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    ++n;
+  }
+  return text.substr(0, std::min(i, text.size()));
 }

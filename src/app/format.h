@@ -13,3 +13,6 @@ std::string fmt_dist(float metres);
 // "HH:MM" of a clock time in seconds after midnight, hours taken mod 24. Expects a whole number of
 // seconds, at least 0: callers clamp and truncate first (the rule differs between cards).
 std::string fmt_clock_hhmm(double seconds);
+
+// The first `count` characters of a UTF-8 text (characters, not bytes: no letter is cut in two).
+std::string first_characters(const std::string& text, size_t count);

@@ -20,16 +20,6 @@ constexpr Rgba banner_text = rgb(220, 245, 230);
 constexpr Rgba banner_next = rgb(170, 220, 190);
 constexpr Rgba shade = {0, 0, 0, 50};
 
-std::string first_characters(const std::string& text, size_t count) {
-  size_t i = 0, n = 0;
-  while (i < text.size() && n < count) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    i += c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    ++n;
-  }
-  return text.substr(0, std::min(i, text.size()));
-}
-
 // A push button at least 34 × 34, larger when its text needs it.
 bool card_button(const char* text, float font_size) {
   ImGui::PushFont(font_at(font_size));

@@ -23,17 +23,6 @@ constexpr Rgba green = rgb(20, 160, 100);
 constexpr Rgba report_line_orange = rgb(220, 90, 30);
 constexpr const char* mode_labels[] = {"Voiture", "Vélo", "À pied"};
 
-std::string first_chars(const std::string& text, size_t count) {
-  // Counts characters, not bytes, so an accented letter is never cut in two.
-  size_t i = 0, n = 0;
-  while (i < text.size() && n < count) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    i += c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-    ++n;
-  }
-  return text.substr(0, std::min(i, text.size()));
-}
-
 // One 40-point step row: the turn icon, the instruction and a distance.
 void step_row(const Step& step, double distance, Rgba text, Rgba muted) {
   ImVec2 p = ImGui::GetCursorScreenPos();
@@ -41,7 +30,7 @@ void step_row(const Step& step, double distance, Rgba text, Rgba muted) {
   ImGui::Dummy(ImVec2(width, 40));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   draw_turn_icon(dl, step.turn, text, p + ImVec2(14, 20), 22);
-  std::string line = first_chars(step.text, 46);
+  std::string line = first_characters(step.text, 46);
   paint_text(dl, p + ImVec2(36, 3), 13, text, line);
   probe_text(line);
   paint_text(dl, p + ImVec2(36, 25), 11.5f, muted, fmt_dist(static_cast<float>(distance)));
@@ -147,7 +136,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
       std::string number = std::to_string(i + 1);
       paint_text(dl, c - text_size(number, 13) * 0.5f, 13, colors::white, number);
       paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, h.name);
-      const std::string detail = first_chars(h.detail, 48);
+      const std::string detail = first_characters(h.detail, 48);
       paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, detail);
       probe_text(number);
       probe_text(h.name);
