@@ -96,6 +96,16 @@ void RealMap::handle_responses(Host& host) {
   }
 }
 
+void RealMap::map_keys() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.WantTextInput) return;  // typing in the search field zooms nothing
+  for (ImWchar ch : io.InputQueueCharacters) {
+    if (ch == '+' || ch == '=') zoom = std::clamp(zoom + 1, 3.0, 19.0);
+    if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom - 1, 3.0, 19.0);
+  }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) report_menu_open = false;
+}
+
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {
   if (!repaint) repaint = frame.host.repaint_handle();
   if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
@@ -127,6 +137,7 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night,
   end_panel();
 
   overlays(palette);
+  map_keys();
 
   return back;
 }

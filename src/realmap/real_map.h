@@ -82,6 +82,7 @@ struct RealMap {
   // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
   void overlays(const Palette& palette);
+  void map_keys();  // "+"/"=", "−"/"-" zoom by one level and Escape closes the report menu, unless typing
 
   // Place search and reverse geocoding.
   void do_search();

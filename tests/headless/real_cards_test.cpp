@@ -9,6 +9,7 @@
 #include "app/format.h"
 #include "app/ravelune_app.h"
 #include "realmap/route_geometry.h"
+#include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
 #include "support/tile_server.h"
@@ -308,6 +309,43 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   EXPECT_FALSE(rm().follow);
   run();
   EXPECT_TRUE(ui.probe.items.count("Rechercher"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RealKeys, PlusAndMinusZoomByALevelUnlessTypingAndEscapeClosesTheMenu) {
+  AppUi a(StartupEnv{});
+  a.run();
+  RealMap& rm = a.app->realmap;
+  rm.zoom = 13;
+  a.ui.type("+");
+  a.run();
+  EXPECT_EQ(rm.zoom, 14);
+  a.ui.type("=-");
+  a.run();
+  EXPECT_EQ(rm.zoom, 14);  // one up, one down
+  a.ui.type("-");
+  a.run();
+  EXPECT_EQ(rm.zoom, 13);
+
+  ASSERT_TRUE(a.click("real-query"));
+  a.ui.type("+");
+  a.run();
+  EXPECT_EQ(rm.zoom, 13);
+  EXPECT_EQ(rm.query, "+");
+
+  // Escape first leaves the field; only then does it close the menu.
+  rm.report_menu_open = true;
+  for (int press = 0; press < 2; ++press) {
+    EXPECT_TRUE(rm.report_menu_open) << press;
+    a.ui.key(ImGuiKey_Escape, true);
+    a.run();
+    a.ui.key(ImGuiKey_Escape, false);
+    a.run();
+  }
+  EXPECT_FALSE(rm.report_menu_open);
 }
 
 }  // namespace
