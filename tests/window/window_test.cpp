@@ -1,6 +1,9 @@
 // Starts the real binary under the X server this test runs in and looks at its window through X11.
 #include <gtest/gtest.h>
-// X11 after GoogleTest: its macros (None, Bool, Status) would break gtest's templates.
+
+#include "support/service_stubs.h"
+#include "support/tile_server.h"
+// X11 after GoogleTest and the stand-ins: its macros (None, Bool, Status) would break gtest's templates.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,8 +32,9 @@ struct Child {
   std::string stderr_path;
 };
 
-// Starts the binary with extra environment entries ("NAME=value", or "NAME" to remove one).
-Child start(const std::vector<std::string>& args, const std::vector<std::string>& env_changes) {
+// Starts a binary with extra environment entries ("NAME=value", or "NAME" to remove one).
+Child start_binary(const std::string& binary, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env_changes) {
   Child child;
   child.stderr_path = testing::TempDir() + "ravelune-stderr-" + std::to_string(getpid()) + "-" +
                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -46,15 +50,19 @@ Child start(const std::vector<std::string>& args, const std::vector<std::string>
     int fd = open(child.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
     std::vector<char*> argv;
-    std::string binary = RAVELUNE_BINARY;
-    argv.push_back(binary.data());
+    std::string program = binary;
+    argv.push_back(program.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return child;
+}
+
+Child start(const std::vector<std::string>& args, const std::vector<std::string>& env_changes) {
+  return start_binary(RAVELUNE_BINARY, args, env_changes);
 }
 
 // Waits for the child's exit status, killing it after `limit`.
@@ -234,6 +242,31 @@ TEST(Window, AnUnwritablePathIsReportedAndTheRunStillEndsWell) {
   EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 0);
   std::string err = read_all(child.stderr_path);
   EXPECT_EQ(err.rfind("screenshot failed: ", 0), 0u) << err;
+}
+
+// The whole app against loopback stand-ins: with RAVELUNE_DEMO unset the picture is the real map with
+// the demonstration drive running, its tiles the stand-in's.
+TEST(Window, RealMapScreenshotShowsTheDemonstrationDrive) {
+  TileServer tiles;
+  ServiceStubs services;
+  const std::string home = testing::TempDir() + "loopback-home";
+  std::filesystem::remove_all(home);
+  const std::string path = testing::TempDir() + "real-map.png";
+  std::string geocoder = services.urls().geocoder;
+  Child child = start_binary(RAVELUNE_LOOPBACK_BINARY, {"--screenshot", path},
+                             {"RAVELUNE_DEMO", "HOME=" + home, "RAVELUNE_LOOPBACK_TILES=" + tiles.base(),
+                              "RAVELUNE_LOOPBACK_SERVICES=" + geocoder});
+  ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << read_all(child.stderr_path);
+  EXPECT_EQ(read_all(child.stderr_path), "screenshot saved to " + path + "\n");
+  std::optional<Png> png = load_png(path);
+  ASSERT_TRUE(png);
+  ASSERT_EQ(png->width, 1360);
+  EXPECT_TRUE(png->near(350, 836, 255, 255, 255)) << "the real map's side panel is 360 wide";
+  int green = 0;  // the step banner of a running drive
+  for (int y = 16; y < 150; y += 2)
+    for (int x = 376; x < 900; x += 2) green += png->near(x, y, 15, 107, 67, 3);
+  EXPECT_GT(green, 1000) << "the banner of the drive";
+  EXPECT_TRUE(std::filesystem::exists(home + "/Library/Caches/Ravelune/plan")) << "tiles were cached under HOME";
 }
 
 }  // namespace
