@@ -27,6 +27,7 @@ struct Headless {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.DisplaySize = ImVec2(1360, 840);
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer
     io.DeltaTime = 1.0f / 60.0f;
     fonts = load_fonts(io, 1.0f);
     unsigned char* px = nullptr;

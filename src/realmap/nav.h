@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/report.h"
 #include "realmap/route_info.h"
@@ -13,6 +16,9 @@ struct Nav {
   double progress = 0;    // metres along the route
   double started = 0;     // clock when the drive started
   float speed = 0;        // km/h
+  // Where report positions lie along `route` (`along` scans the whole polyline, and the drive, the
+  // remaining time and the alert ask it for every report every frame). Emptied when `route` changes.
+  mutable std::vector<std::pair<WorldPoint, std::optional<double>>> along_cache;
 };
 
 // A community report on the real map.

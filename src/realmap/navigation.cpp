@@ -40,6 +40,16 @@ uint64_t step(uint64_t& state) {
 
 float u_of(uint64_t s) { return static_cast<float>(s >> 40) * (1.0f / 16777216.0f); }
 
+// Where a point lies along the driven itinerary, remembered for the drive.
+std::optional<double> along_driven(const Nav& n, WorldPoint p) {
+  for (const auto& [point, d] : n.along_cache)
+    if (point == p) return d;
+  const std::optional<double> d = along(n.route, p);
+  if (n.along_cache.size() >= 4096) n.along_cache.clear();
+  n.along_cache.emplace_back(p, d);
+  return d;
+}
+
 }  // namespace
 
 WorldPoint RealMap::car_position() const { return nav ? point_at(nav->route, nav->progress).pos : me; }
@@ -51,7 +61,7 @@ RealMap::Remaining RealMap::nav_remaining() const {
   r.distance = std::max(route.length - nav->progress, 0.0);
   r.time = r.distance * route.duration / std::max(route.length, 1.0);
   for (const GeoReport& rep : reports)
-    if (std::optional<double> d = along(route, rep.pos); d && *d > nav->progress) r.time += delay_of(rep.kind);
+    if (std::optional<double> d = along_driven(*nav, rep.pos); d && *d > nav->progress) r.time += delay_of(rep.kind);
   return r;
 }
 
@@ -62,7 +72,7 @@ std::string RealMap::nav_arrival_time() const {
 
 void RealMap::start_nav() {
   if (selected >= routes.size()) return;
-  nav = Nav{routes[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f};
+  nav = Nav{routes[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}};
   follow = true;
   zoom = 16.5;
   arrival.reset();
@@ -93,7 +103,7 @@ void RealMap::nav_step(float sim_dt) {
   // 1. Slower near reports: from 40 m before one until 150 m past it.
   float f = 1.0f;
   for (const GeoReport& r : reports) {
-    std::optional<double> d = along(n.route, r.pos);
+    std::optional<double> d = along_driven(n, r.pos);
     if (d && n.progress - *d >= -40.0 && n.progress - *d < 150.0) f = std::min(f, speed_factor(r.kind));
   }
   // 2. The speed of the step the car is on.
@@ -142,7 +152,7 @@ void RealMap::nav_step(float sim_dt) {
   if (reroute_pending) return;
   for (const GeoReport& rep : reports) {
     if (!blocks(rep.kind)) continue;
-    std::optional<double> at = along(n.route, rep.pos);
+    std::optional<double> at = along_driven(n, rep.pos);
     if (!at || *at <= n.progress + 150.0) continue;
     if (dest) {
       reroute_pending = true;
@@ -184,6 +194,7 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
     });
     if (!clear) continue;
     nav->route = route;
+    nav->along_cache.clear();
     nav->progress = 0;
     toast("Itinéraire recalculé pour éviter un signalement", green);
     return;
@@ -219,7 +230,7 @@ std::optional<RealMap::AlertTarget> RealMap::alert_target() const {
   std::optional<AlertTarget> best;
   for (size_t i = 0; i < reports.size(); ++i) {
     if (handled.count(reports[i].id)) continue;
-    std::optional<double> d = along(nav->route, reports[i].pos);
+    std::optional<double> d = along_driven(*nav, reports[i].pos);
     if (!d) continue;
     const double ahead = *d - nav->progress;
     if (ahead > 0 && ahead < 700 && (!best || ahead < best->distance)) best = AlertTarget{i, ahead};

@@ -45,10 +45,17 @@ std::optional<double> along(const RouteInfo& route, WorldPoint p) {
   const size_t n = route.points.size();
   if (n < 2 || route.cumulative.size() != n) return std::nullopt;
   const double m = std::cos(lat_of(p) * 0.017453292519943295) * 40075016.686 / 256.0;
+  // Only a segment whose box comes within 25 m of p can hold a candidate: the box test skips the
+  // others before the exact distance. The slack keeps rounding from ever skipping a true candidate.
+  const double reach = 25.0 / m * (1.0 + 1e-6);
+  const bool boxed = m > 0 && std::isfinite(reach);
   std::optional<double> best_distance;
   double result = 0;
   for (size_t i = 1; i < n; ++i) {
     const WorldPoint a = route.points[i - 1], b = route.points[i];
+    if (boxed && (p.x + reach < std::min(a.x, b.x) || p.x - reach > std::max(a.x, b.x) ||
+                  p.y + reach < std::min(a.y, b.y) || p.y - reach > std::max(a.y, b.y)))
+      continue;
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;

@@ -32,6 +32,7 @@ HeadlessUi::HeadlessUi(ImVec2 display) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = display;
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer: long routes need it
   io.DeltaTime = dt;
   for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
   fonts_ = load_fonts(io, 1.0f);

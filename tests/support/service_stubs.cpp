@@ -63,18 +63,24 @@ ServiceStubs::ServiceStubs()
                  "Hôtel de Ville, Place de l'Hôtel de Ville, Quartier Saint-Merri, Paris 4e Arrondissement, Paris, "
                  "France"}}) {
   server_.set_keep_alive_timeout(1);
-  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     Request r;
     r.target = req.target;
     for (const auto& [name, value] : req.headers)
       if (!is_library_header(name)) r.headers.emplace(name, value);
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(r));
+    for (const auto& [path, body] : raw_)
+      if (req.path.starts_with(path)) {
+        res.set_content(body, "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server_.Get("/search", [this](const httplib::Request& req, httplib::Response& res) { search(req, res); });
   server_.Get("/reverse", [this](const httplib::Request&, httplib::Response& res) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return !reverse_held_ || stopping_; });
     res.set_content(reverse_.dump(), "application/json");
   });
   server_.Get(R"(/routed-(car|bike|foot)/route/v1/driving/.*)",
@@ -126,6 +132,19 @@ void ServiceStubs::hold_routes(bool held) {
     routes_held_ = held;
   }
   released_.notify_all();
+}
+
+void ServiceStubs::hold_reverse(bool held) {
+  {
+    std::lock_guard lock(mutex_);
+    reverse_held_ = held;
+  }
+  released_.notify_all();
+}
+
+void ServiceStubs::set_raw(std::string path, std::string body) {
+  std::lock_guard lock(mutex_);
+  raw_.emplace_back(std::move(path), std::move(body));
 }
 
 void ServiceStubs::set_search(json answer) {

@@ -39,6 +39,10 @@ class ServiceStubs {
   // Search (or route) answers wait while held; releasing (or the destructor) lets them go.
   void hold_search(bool held);
   void hold_routes(bool held);
+  void hold_reverse(bool held);
+
+  // From now on, requests whose path begins with `path` get exactly these bytes, whatever they ask.
+  void set_raw(std::string path, std::string body);
 
   // What the stand-ins answer from now on.
   void set_search(nlohmann::json answer);
@@ -62,6 +66,8 @@ class ServiceStubs {
   std::condition_variable released_;
   bool held_ = false;
   bool routes_held_ = false;
+  bool reverse_held_ = false;
+  std::vector<std::pair<std::string, std::string>> raw_;
   bool stopping_ = false;
   std::vector<Request> requests_;
   nlohmann::json search_;

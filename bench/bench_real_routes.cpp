@@ -1,0 +1,214 @@
+// Long real itineraries: reading a 2 MB routing answer next to the JSON parse alone, and a whole
+// headless real-map frame while driving one of three 20,000-point itineraries among 30 reports.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/fonts.h"
+#include "app/ravelune_app.h"
+#include "realmap/route_geometry.h"
+#include "realmap/route_service.h"
+
+namespace {
+
+constexpr int points_per_route = 20'000;
+constexpr int points_per_step = 25;
+
+void append(std::string& out, const char* format, auto... values) {
+  char buf[256];
+  const int n = std::snprintf(buf, sizeof buf, format, values...);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+// An answer in OSRM's shape (GeoJSON geometry with six decimals, one leg, steps with their maneuvers
+// and intersections): three winding itineraries north-east out of Paris, about 10 m between points.
+std::string long_routes_answer() {
+  std::string out = R"({"code":"Ok","routes":[)";
+  static const char* const modifiers[] = {"left", "right", "slight left", "straight", "slight right", "sharp right"};
+  for (int k = 0; k < 3; ++k) {
+    std::vector<std::pair<double, double>> pts;
+    double lon = 2.3692, lat = 48.8532;
+    for (int i = 0; i < points_per_route; ++i) {
+      pts.emplace_back(lon, lat);
+      const double heading = 0.6 + 0.5 * std::sin(i / (300.0 + 40 * k));
+      lon += 1.2e-4 * std::cos(heading);
+      lat += 0.9e-4 * std::sin(heading) * (1 + 0.05 * k);
+    }
+    const double length = 10.0 * points_per_route, duration = length / 22.0;
+    if (k) out += ',';
+    out += R"({"geometry":{"type":"LineString","coordinates":[)";
+    for (int i = 0; i < points_per_route; ++i) append(out, i ? ",[%.6f,%.6f]" : "[%.6f,%.6f]", pts[i].first, pts[i].second);
+    out += R"(]},"legs":[{"steps":[)";
+    const int steps = points_per_route / points_per_step;
+    for (int s = 0; s < steps; ++s) {
+      const auto [slon, slat] = pts[static_cast<size_t>(s * points_per_step)];
+      const bool first = s == 0, last = s == steps - 1;
+      const char* type = first ? "depart" : last ? "arrive" : s % 9 == 0 ? "roundabout" : "turn";
+      if (s) out += ',';
+      append(out, R"({"intersections":[{"out":0,"entry":[true,false],"bearings":[%d,%d],"location":[%.6f,%.6f]}],)",
+             (s * 37) % 360, (s * 37 + 180) % 360, slon, slat);
+      append(out, R"("driving_side":"right","mode":"driving","duration":%.1f,"maneuver":{"bearing_after":%d,"bearing_before":%d,)",
+             last ? 0.0 : 200.0 / 22.0, (s * 37) % 360, (s * 53) % 360);
+      append(out, R"("location":[%.6f,%.6f],"type":"%s")", slon, slat, type);
+      if (!first && !last) append(out, R"(,"modifier":"%s")", modifiers[s % 6]);
+      if (s % 9 == 0 && !first && !last) append(out, R"(,"exit":%d)", 1 + s % 4);
+      append(out, R"(},"weight":%.1f,"name":"%s","distance":%.1f})", 200.0 / 22.0,
+             s % 5 == 0 ? "" : s % 2 ? "Avenue de la République" : "Boulevard Périphérique", last ? 0.0 : 200.0);
+    }
+    append(out, R"(],"summary":"Avenue de la République, Boulevard Périphérique","weight":%.1f,"duration":%.1f,)",
+           duration, duration);
+    append(out, R"("distance":%.1f}],"weight_name":"routability","weight":%.1f,"duration":%.1f,"distance":%.1f})", length,
+           duration, duration, length);
+  }
+  out += R"(],"waypoints":[{"hint":"x","distance":1.5,"name":"","location":[2.3692,48.8532]},)"
+         R"({"hint":"y","distance":2.5,"name":"","location":[2.5,48.9]}]})";
+  return out;
+}
+
+const std::string& answer_bytes() {
+  static const std::string bytes = long_routes_answer();
+  return bytes;
+}
+
+void BM_RoutesAnswerJsonParseAlone(benchmark::State& state) {
+  const std::string& bytes = answer_bytes();
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_RoutesAnswerJsonParseAlone)->Unit(benchmark::kMillisecond);
+
+void BM_RoutesAnswerParsePlusParseRoutes(benchmark::State& state) {
+  const std::string& bytes = answer_bytes();
+  for (auto _ : state) benchmark::DoNotOptimize(parse_routes(nlohmann::json::parse(bytes)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_RoutesAnswerParsePlusParseRoutes)->Unit(benchmark::kMillisecond);
+
+void BM_RoutesAnswerParseRoutesOfParsedDocument(benchmark::State& state) {
+  const nlohmann::json doc = nlohmann::json::parse(answer_bytes());
+  for (auto _ : state) benchmark::DoNotOptimize(parse_routes(doc));
+}
+BENCHMARK(BM_RoutesAnswerParseRoutesOfParsedDocument)->Unit(benchmark::kMillisecond);
+
+// Both measured in every iteration, alternately, so that the ratio sees the same machine state.
+// The goal is a ratio of at most 1.3.
+void BM_RoutesAnswerSideBySide(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& bytes = answer_bytes();
+  Clock::duration parse_alone{}, with_routes{};
+  size_t routes = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+    const auto t1 = Clock::now();
+    Result<std::vector<RouteInfo>> r = parse_routes(nlohmann::json::parse(bytes));
+    const auto t2 = Clock::now();
+    routes = r ? r.value().size() : 0;
+    parse_alone += t1 - t0;
+    with_routes += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(parse_alone).count() / n;
+  state.counters["parse_plus_routes_ms"] = std::chrono::duration<double, std::milli>(with_routes).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(with_routes) / std::chrono::duration<double>(parse_alone);
+  state.counters["routes"] = static_cast<double>(routes);
+}
+BENCHMARK(BM_RoutesAnswerSideBySide)->Unit(benchmark::kMillisecond);
+
+class NullHost final : public Host {
+ public:
+  void paint_while_hidden() override {}
+  void request_screenshot(CaptureCallback) override {}
+  void close() override {}
+  void request_repaint() override {}
+  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(intptr_t{1}); }
+  void release_texture(ImTextureID) override {}
+  std::function<void()> repaint_handle() override { return [] {}; }
+};
+
+// Addresses on this machine where nothing listens: a reroute fails at once, never leaving the machine.
+ServiceUrls nowhere() {
+  return ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", "http://127.0.0.1:1/"};
+}
+
+void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
+  RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};
+  for (int z : {16, 17}) {
+    const double n = std::exp2(z);
+    const int cx = static_cast<int>(centre.x * n / 256), cy = static_cast<int>(centre.y * n / 256);
+    for (int x = cx - 5; x <= cx + 5; ++x)
+      for (int y = cy - 4; y <= cy + 4; ++y)
+        rm.tiles.handle(TileResp{TileKey{false, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)},
+                                 image},
+                        host);
+  }
+}
+
+// Driving the first of three 20,000-point itineraries with 30 reports along it, every tile of the view
+// ready: the whole frame (the drive's step, the side panel, the map and the cards).
+void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1360, 840);
+    io.DeltaTime = 1.0f / 60.0f;
+    // As the OpenGL 3 renderer declares: a draw list may pass 65,536 vertices (a long route's polylines).
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    FontLoad fonts = load_fonts(io, 1.0f);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+
+    auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, nowhere());
+    NullHost host;
+    RealMap& rm = app->realmap;
+    rm.tiles.workers_started = true;  // no workers: the table is filled by hand
+    Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+    if (!parsed || parsed.value().size() != 3) {
+      state.SkipWithError("the generated answer did not give three itineraries");
+      ImGui::DestroyContext(ctx);
+      return;
+    }
+    rm.routes = parsed.value();
+    rm.dest = PlaceHit{"Roissy", "", "", rm.routes[0].points.back()};
+    rm.start_nav();
+    rm.nav->progress = 1500;
+    const RouteInfo& route = rm.nav->route;
+    static constexpr ReportKind kinds[] = {ReportKind::Police, ReportKind::Danger, ReportKind::Jam,
+                                           ReportKind::Accident, ReportKind::Closed};
+    for (int i = 0; i < 30; ++i)  // the first few ahead of the car, the rest spread to the end
+      rm.push_report(kinds[i % 5], point_at(route, i < 3 ? 2000.0 + 1000 * i : route.length * (i + 1) / 32.0).pos,
+                     "Karim", -20.0 * i);
+    rm.next_report = 1e18;  // no new simulated report, and none old enough to expire: every frame sees 30
+    rm.sim_speed = 1;
+    fill_tiles_around(rm, rm.car_position(), host);
+
+    double time = 0;
+    for (int i = 0; i < 3; ++i) {
+      ImGui::NewFrame();
+      app->ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
+      ImGui::Render();
+    }
+    for (auto _ : state) {
+      ImGui::NewFrame();
+      app->ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
+      ImGui::Render();
+    }
+    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+    state.counters["reports"] = static_cast<double>(rm.reports.size());
+    state.counters["navigating"] = rm.navigating();
+    state.counters["alert"] = rm.alert_target().has_value();
+  }
+  ImGui::DestroyContext(ctx);
+}
+BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
