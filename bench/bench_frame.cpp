@@ -4,38 +4,11 @@
 
 #include "app/fonts.h"
 #include "app/ravelune_app.h"
+#include "headless_bench.h"
 
 #include <cmath>
 
 namespace {
-
-class NullHost final : public Host {
- public:
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(intptr_t{1}); }
-  void release_texture(ImTextureID) override {}
-  std::function<void()> repaint_handle() override { return [] {}; }
-};
-
-struct Headless {
-  ImGuiContext* ctx = ImGui::CreateContext();
-  FontLoad fonts;
-  Headless() {
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1360, 840);
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer
-    io.DeltaTime = 1.0f / 60.0f;
-    fonts = load_fonts(io, 1.0f);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-  }
-  ~Headless() { ImGui::DestroyContext(ctx); }
-};
 
 void run_frames(benchmark::State& state, RaveluneApp& app) {
   NullHost host;

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "headless_bench.h"
 #include "app/fonts.h"
 #include "app/ravelune_app.h"
 #include "realmap/route_geometry.h"
@@ -121,22 +122,6 @@ void BM_RoutesAnswerSideBySide(benchmark::State& state) {
   state.counters["routes"] = static_cast<double>(routes);
 }
 BENCHMARK(BM_RoutesAnswerSideBySide)->Unit(benchmark::kMillisecond);
-
-class NullHost final : public Host {
- public:
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(intptr_t{1}); }
-  void release_texture(ImTextureID) override {}
-  std::function<void()> repaint_handle() override { return [] {}; }
-};
-
-// Addresses on this machine where nothing listens: a reroute fails at once, never leaving the machine.
-ServiceUrls nowhere() {
-  return ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", "http://127.0.0.1:1/"};
-}
 
 void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
   RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};
