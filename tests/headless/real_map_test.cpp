@@ -25,10 +25,10 @@ class RealMapUi : public ::testing::Test {
   HeadlessUi ui;
   std::unique_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, stubs.urls());
   HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
-  std::atomic<int> posted{0};  // answers of search and reverse jobs, counted as they ask for a repaint
+  std::shared_ptr<std::atomic<int>> posted = std::make_shared<std::atomic<int>>(0);  // answers of search and reverse jobs, counted as they ask for a repaint
 
   void SetUp() override {
-    rm().repaint = [this] { ++posted; };
+    rm().repaint = [count = posted] { ++*count; };  // jobs may outlive the test
     run();
   }
 
@@ -303,7 +303,7 @@ TEST_F(RealMapUi, AnAnswerOvertakenByANewerRequestIsDropped) {
   click_at(map_centre() + ImVec2(50, 50));
   ASSERT_TRUE(run_until([&] { return rm().place && rm().place->name == "Hôtel de Ville"; }));
   stubs.hold_search(false);
-  ASSERT_TRUE(run_until([&] { return posted == 2; }));
+  ASSERT_TRUE(run_until([&] { return *posted == 2; }));
   run();
   EXPECT_TRUE(rm().hits.empty());
   EXPECT_TRUE(rm().searching);  // only an answer to the current number clears it

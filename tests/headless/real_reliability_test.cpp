@@ -29,10 +29,10 @@ struct Mode {
   ServiceStubs stubs;
   RealMap rm{stubs.urls()};
   FakeHost host;
-  std::atomic<int> posted{0};  // search and reverse answers, counted as their jobs ask for a repaint
+  std::shared_ptr<std::atomic<int>> posted = std::make_shared<std::atomic<int>>(0);  // search and reverse answers, counted as their jobs ask for a repaint
 
   Mode() {
-    rm.repaint = [this] { ++posted; };
+    rm.repaint = [count = posted] { ++*count; };  // jobs may outlive the test
   }
   bool drain_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
     for (const auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
@@ -82,7 +82,7 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
       if (a == Answer::Route)
         ASSERT_TRUE(m.drain_until([&] { return !m.rm.routing; }));
       else
-        ASSERT_TRUE(m.drain_until([&] { return m.posted == geocoder_answers; }));
+        ASSERT_TRUE(m.drain_until([&] { return *m.posted == geocoder_answers; }));
     }
     m.rm.handle_responses(m.host);
 
@@ -149,7 +149,7 @@ TEST(LyingAnswers, ReverseNamesThePlaceOnlyFromADisplayText) {
     Mode m;
     m.stubs.set_raw("/reverse", c.body);
     m.rm.reverse(world_from_lon_lat(2.35, 48.86));
-    ASSERT_TRUE(m.drain_until([&] { return m.posted == 1; })) << c.body;
+    ASSERT_TRUE(m.drain_until([&] { return *m.posted == 1; })) << c.body;
     m.rm.handle_responses(m.host);
     ASSERT_TRUE(m.rm.place);
     EXPECT_EQ(m.rm.place->name, c.name) << c.body;

@@ -1,7 +1,9 @@
 #pragma once
 #include <imgui.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,10 @@ class FakeHost final : public Host {
   void request_repaint() override { ++repaint_requests; }
   ImTextureID create_texture(const uint8_t*, int, int) override;
   void release_texture(ImTextureID texture) override;
+  // Other threads may call the handle after this host is gone, so it counts into a shared counter.
+  std::shared_ptr<std::atomic<int>> handle_repaints = std::make_shared<std::atomic<int>>(0);
   std::function<void()> repaint_handle() override {
-    return [this] { ++repaint_requests; };
+    return [count = handle_repaints] { ++*count; };
   }
 };
 
