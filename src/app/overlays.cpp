@@ -40,28 +40,6 @@ ImVec2 square(float side) {
   return p + ImVec2(side / 2, side / 2);
 }
 
-void zoom_card(RaveluneApp& app, const Palette& pal, ImVec2 m0, ImVec2 m1) {
-  begin_area("zoom", ImVec2(m1.x - 62, m0.y + 16), ImVec2(0, 0));
-  begin_box(card_style(pal.panel_fill, 6, 6));
-  if (push_button("+", ImVec2(34, 34), 20)) app.zoom = std::clamp(app.zoom * 1.3f, 0.15f, 3.0f);
-  if (push_button("−", ImVec2(34, 34), 20)) app.zoom = std::clamp(app.zoom * 0.7692308f, 0.15f, 3.0f);
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  bool recentre = ImGui::InvisibleButton("recentre", ImVec2(34, 34));
-  probe_item("recentre");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  ImU32 k = to_imu32(app.follow ? colors::accent_blue : pal.panel_muted);
-  dl->AddCircle(p + ImVec2(17, 17), 9, k, 0, 2);
-  dl->AddCircleFilled(p + ImVec2(17, 17), 3.5f, k);
-  end_box();
-  end_area();
-  if (recentre) {
-    app.follow = true;
-    app.view_center = app.car_pos();
-    if (app.zoom < 0.6f) app.zoom = 0.9f;
-  }
-}
-
 void banner_card(const std::vector<Maneuver>& m, float w, ImVec2 m0) {
   begin_area("banner", ImVec2(m0.x + 16, m0.y + 16), ImVec2(0, 0));
   BoxStyle style = card_style(banner_navy, 12, 12, std::clamp(w - 140, 300.0f, 560.0f));
@@ -117,35 +95,53 @@ void speed_card(const RaveluneApp& app, const Palette& pal, ImVec2 m1) {
   end_area();
 }
 
-void trip_card(RaveluneApp& app, const Palette& pal, float w, ImVec2 c, ImVec2 m1) {
-  Remaining r = app.remaining();
-  begin_area("tripbar", ImVec2(c.x, m1.y - 16), ImVec2(0.5f, 1));
-  const float width = std::min(w - 160, 540.0f);
+}  // namespace
+
+ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal) {
+  ZoomCardAnswer out;
+  begin_area(id, pos, ImVec2(0, 0));
+  begin_box(card_style(pal.panel_fill, 6, 6));
+  out.zoom_in = push_button("+", ImVec2(34, 34), 20);
+  out.zoom_out = push_button("−", ImVec2(34, 34), 20);
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  out.recentre = ImGui::InvisibleButton(recentre_id, ImVec2(34, 34));
+  probe_item(recentre_id);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImU32 k = to_imu32(follow ? colors::accent_blue : pal.panel_muted);
+  dl->AddCircle(p + ImVec2(17, 17), 9, k, 0, 2);
+  dl->AddCircleFilled(p + ImVec2(17, 17), 3.5f, k);
+  end_box();
+  end_area();
+  return out;
+}
+
+TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
+                       float metres_left, const Palette& pal) {
+  TripBarAnswer out;
+  begin_area(id, pos, ImVec2(0.5f, 1));
   begin_box(card_style(pal.panel_fill, 12, 12, width));
   const float left = ImGui::GetCursorScreenPos().x;
   ImGui::BeginGroup();
-  label(clock_time(app.clock, r.time), 24, colors::success_green, true);
+  label(arrival, 24, colors::success_green, true);
   label("arrivée", 11, pal.panel_muted);
   ImGui::EndGroup();
   ImGui::SameLine(0, 10);
   ImGui::BeginGroup();
-  label(fmt_dur(r.time), 18, pal.panel_text, true);
-  label(fmt_dist(r.distance), 12, pal.panel_muted);
+  label(fmt_dur(seconds_left), 18, pal.panel_text, true);
+  label(fmt_dist(metres_left), 12, pal.panel_muted);
   ImGui::EndGroup();
   // The actions sit at the right end of the bar.
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SameLine(std::max(ImGui::GetCursorScreenPos().x - left, width - 90 - 110 - spacing) +
                   (left - ImGui::GetWindowPos().x));
-  bool stop = big_button("Arrêter", 90, colors::alert_red);
+  out.stop = big_button("Arrêter", 90, colors::alert_red);
   ImGui::SameLine();
-  bool report = big_button("Signaler", 110, colors::report_orange);
+  out.report = big_button("Signaler", 110, colors::report_orange);
   end_box();
   end_area();
-  if (stop) app.stop_drive();
-  if (report) app.report_menu_open = !app.report_menu_open;
+  return out;
 }
-
-}  // namespace
 
 void toast_card(std::string_view text, Rgba color, const Palette& pal) {
   begin_box(card_style(pal.panel_fill, 12, 9));
@@ -245,16 +241,16 @@ void RaveluneApp::overlays(const Palette& pal) {
   const ImVec2 c = (m0 + m1) * 0.5f;
   const float w = map_rect.width();
 
-  zoom_card(*this, pal, m0, m1);
-
-  if (!toasts.empty()) {
-    begin_area("toasts", ImVec2(c.x, driving ? m1.y - 112 : m1.y - 24), ImVec2(0.5f, 1));
-    for (size_t i = 0; i < toasts.size(); ++i) {
-      if (i > 0) space(6 - ImGui::GetStyle().ItemSpacing.y);
-      toast_card(toasts[i].text, toasts[i].color, pal);
-    }
-    end_area();
+  ZoomCardAnswer z = zoom_card("zoom", "recentre", ImVec2(m1.x - 62, m0.y + 16), follow, pal);
+  if (z.zoom_in) zoom = std::clamp(zoom * 1.3f, 0.15f, 3.0f);
+  if (z.zoom_out) zoom = std::clamp(zoom * 0.7692308f, 0.15f, 3.0f);
+  if (z.recentre) {
+    follow = true;
+    view_center = car_pos();
+    if (zoom < 0.6f) zoom = 0.9f;
   }
+
+  toast_stack("toasts", ImVec2(c.x, driving ? m1.y - 112 : m1.y - 24), toasts, pal);
 
   // Decided once, from the trip as the side panel and the map left it this frame.
   const bool trip_cards = driving;
@@ -275,7 +271,11 @@ void RaveluneApp::overlays(const Palette& pal) {
       if (a == AlertAnswer::Remove) remove_report(id);
     }
     speed_card(*this, pal, m1);
-    trip_card(*this, pal, w, c, m1);
+    Remaining r = remaining();
+    TripBarAnswer t = trip_bar("tripbar", ImVec2(c.x, m1.y - 16), std::min(w - 160, 540.0f), clock_time(clock, r.time),
+                               r.time, r.distance, pal);
+    if (t.stop) stop_drive();
+    if (t.report) report_menu_open = !report_menu_open;
   } else {
     begin_area("reportbtn", ImVec2(m1.x - 20, m1.y - 20), ImVec2(1, 1));
     if (big_button("Signaler", 120, colors::report_orange)) report_menu_open = !report_menu_open;

@@ -3,6 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include <imgui.h>
+
+#include "app/frame_box.h"
+#include "app/widgets.h"
+
 #include "app/palette.h"
 #include "app/report.h"
 
@@ -30,3 +35,31 @@ ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id = "
 
 // One toast as a card: its colour dot and its text; callers stack them oldest first.
 void toast_card(std::string_view text, Rgba color, const Palette& pal);
+
+// Every toast of a mode (oldest first) as cards stacked 6 points apart in one area; nothing when empty.
+template <class ToastList>
+void toast_stack(const char* id, ImVec2 pos, const ToastList& toasts, const Palette& pal) {
+  if (toasts.empty()) return;
+  begin_area(id, pos, ImVec2(0.5f, 1));
+  for (size_t i = 0; i < toasts.size(); ++i) {
+    if (i > 0) space(6 - ImGui::GetStyle().ItemSpacing.y);
+    toast_card(toasts[i].text, toasts[i].color, pal);
+  }
+  end_area();
+}
+
+// The zoom card of both maps: "+", "−" and the recentre control, coloured when following.
+struct ZoomCardAnswer {
+  bool zoom_in = false;
+  bool zoom_out = false;
+  bool recentre = false;
+};
+ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal);
+
+// The trip bar of both maps: arrival time, time and distance left, "Arrêter" and "Signaler".
+struct TripBarAnswer {
+  bool stop = false;
+  bool report = false;
+};
+TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
+                       float metres_left, const Palette& pal);

@@ -20,17 +20,6 @@ constexpr Rgba banner_text = rgb(220, 245, 230);
 constexpr Rgba banner_next = rgb(170, 220, 190);
 constexpr Rgba shade = {0, 0, 0, 50};
 
-// A push button at least 34 × 34, larger when its text needs it.
-bool card_button(const char* text, float font_size) {
-  ImGui::PushFont(font_at(font_size));
-  const ImVec2 ts = ImGui::CalcTextSize(text, nullptr, true);
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
-  bool clicked = ImGui::Button(text, ImVec2(std::max(34.0f, ts.x + 2 * pad.x), std::max(34.0f, ts.y + 2 * pad.y)));
-  probe_item(text);
-  ImGui::PopFont();
-  return clicked;
-}
-
 void layers_tile(RealMap& rm, ImVec2 m0, ImVec2 m1) {
   begin_area("real-layers", ImVec2(m0.x + 16, m1.y - 16), ImVec2(0, 1));
   ImVec2 p = ImGui::GetCursorScreenPos();
@@ -68,34 +57,17 @@ void RealMap::overlays(const Palette& pal) {
   const float w = map_rect.width();
 
   // Zoom and recentre.
-  begin_area("real-zoom", ImVec2(m1.x - 62, m0.y + 16), ImVec2(0, 0));
-  begin_box(card_style(pal.panel_fill, 6, 6));
-  if (card_button("+", 20)) zoom = std::clamp(zoom + 1, 3.0, 19.0);
-  if (card_button("−", 20)) zoom = std::clamp(zoom - 1, 3.0, 19.0);
-  ImVec2 rp = ImGui::GetCursorScreenPos();
-  bool recentre = ImGui::InvisibleButton("real-recentre", ImVec2(34, 34));
-  probe_item("real-recentre");
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
-  ImU32 k = to_imu32(follow ? colors::accent_blue : pal.panel_muted);
-  ImGui::GetWindowDrawList()->AddCircle(rp + ImVec2(17, 17), 9, k, 0, 2);
-  ImGui::GetWindowDrawList()->AddCircleFilled(rp + ImVec2(17, 17), 3.5f, k);
-  end_box();
-  end_area();
-  if (recentre) {
+  ZoomCardAnswer z = zoom_card("real-zoom", "real-recentre", ImVec2(m1.x - 62, m0.y + 16), follow, pal);
+  if (z.zoom_in) zoom = std::clamp(zoom + 1, 3.0, 19.0);
+  if (z.zoom_out) zoom = std::clamp(zoom - 1, 3.0, 19.0);
+  if (z.recentre) {
     follow = true;
     if (zoom < 15) zoom = 16;
   }
 
   layers_tile(*this, m0, m1);
 
-  if (!toasts.empty()) {
-    begin_area("real-toasts", ImVec2(c.x, nav ? m1.y - 112 : m1.y - 24), ImVec2(0.5f, 1));
-    for (size_t i = 0; i < toasts.size(); ++i) {
-      if (i > 0) space(6 - ImGui::GetStyle().ItemSpacing.y);
-      toast_card(toasts[i].text, toasts[i].color, pal);
-    }
-    end_area();
-  }
+  toast_stack("real-toasts", ImVec2(c.x, nav ? m1.y - 112 : m1.y - 24), toasts, pal);
 
   if (nav) {
     // The next steps.
@@ -161,29 +133,10 @@ void RealMap::overlays(const Palette& pal) {
 
     // The trip bar.
     Remaining left = nav_remaining();
-    begin_area("real-trip", ImVec2(c.x, m1.y - 16), ImVec2(0.5f, 1));
-    const float width = std::min(w - 260, 540.0f);
-    begin_box(card_style(pal.panel_fill, 12, 12, width));
-    const float start_x = ImGui::GetCursorScreenPos().x;
-    ImGui::BeginGroup();
-    label(nav_arrival_time(), 24, colors::success_green, true);
-    label("arrivée", 11, pal.panel_muted);
-    ImGui::EndGroup();
-    ImGui::SameLine(0, 10);
-    ImGui::BeginGroup();
-    label(fmt_dur(static_cast<float>(left.time)), 18, pal.panel_text, true);
-    label(fmt_dist(static_cast<float>(left.distance)), 12, pal.panel_muted);
-    ImGui::EndGroup();
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    ImGui::SameLine(std::max(ImGui::GetCursorScreenPos().x - start_x, width - 90 - 110 - spacing) +
-                    (start_x - ImGui::GetWindowPos().x));
-    bool stop = big_button("Arrêter", 90, colors::alert_red);
-    ImGui::SameLine();
-    bool report = big_button("Signaler", 110, colors::report_orange);
-    end_box();
-    end_area();
-    if (stop) stop_nav();
-    if (report) report_menu_open = !report_menu_open;
+    TripBarAnswer t = trip_bar("real-trip", ImVec2(c.x, m1.y - 16), std::min(w - 260, 540.0f), nav_arrival_time(),
+                               static_cast<float>(left.time), static_cast<float>(left.distance), pal);
+    if (t.stop) stop_nav();
+    if (t.report) report_menu_open = !report_menu_open;
   }
 
   if (report_menu_open) {

@@ -1,6 +1,7 @@
 // Place search and reverse geocoding: the request texts, the reading of the geocoder's answers (its own
 // published samples among them), fitting the view, and which answers the mode applies.
 #include "support/offline_services.h"
+#include "support/service_samples.h"
 #include "realmap/place_search.h"
 
 #include <gtest/gtest.h>
@@ -194,15 +195,6 @@ TEST(RenameFromLabel, FirstPieceNamesTheRestIsTheAddressLine) {
   }
 }
 
-#ifdef RAVELUNE_SERVICE_SAMPLES
-std::optional<json> sample(const char* name) {
-  std::ifstream in(std::filesystem::path(RAVELUNE_SERVICE_SAMPLES) / name);
-  if (!in) return std::nullopt;
-  return json::parse(in, nullptr, false);
-}
-#else
-std::optional<json> sample(const char*) { return std::nullopt; }
-#endif
 
 TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
   std::optional<json> v2 = sample("nominatim_search_jsonv2_docs.json");

@@ -1,5 +1,6 @@
 // The route service's request text and the reading of its answers: errors, geometry, steps and their
 // French phrases, the stretching of the steps over the geometry, and the router's own published answers.
+#include "support/service_samples.h"
 #include "realmap/route_service.h"
 
 #include <gtest/gtest.h>
@@ -231,15 +232,6 @@ TEST(ParseRoutes, FieldsOfTheWrongTypeCountAsAbsent) {
   }
 }
 
-#ifdef RAVELUNE_SERVICE_SAMPLES
-std::optional<json> sample(const char* name) {
-  std::ifstream in(std::filesystem::path(RAVELUNE_SERVICE_SAMPLES) / name);
-  if (!in) return std::nullopt;
-  return json::parse(in, nullptr, false);
-}
-#else
-std::optional<json> sample(const char*) { return std::nullopt; }
-#endif
 
 TEST(RouterSamples, TheServicesOwnRouteObjectAndAnswers) {
   std::optional<json> route = sample("osrm_docs_route_object_geojson.json");
