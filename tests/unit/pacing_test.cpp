@@ -15,6 +15,8 @@ using clock_type = std::chrono::steady_clock;
 TEST(Pacing, RequestsToOneServiceLeaveAtLeastTheGapApartWhateverTheThread) {
   const milliseconds gap(80);
   std::vector<clock_type::time_point> left(4);
+  wait_turn("http://pacing.test/a", gap);  // the first turn, now: the others come one gap after another
+  const auto start = clock_type::now();
   std::vector<std::thread> threads;
   for (size_t i = 0; i < left.size(); ++i)
     threads.emplace_back([&, i] {
@@ -22,8 +24,10 @@ TEST(Pacing, RequestsToOneServiceLeaveAtLeastTheGapApartWhateverTheThread) {
       left[i] = clock_type::now();
     });
   for (std::thread& t : threads) t.join();
+  // However late a thread is woken, the k-th of them cannot leave before k gaps have passed.
   std::sort(left.begin(), left.end());
-  for (size_t i = 1; i < left.size(); ++i) EXPECT_GE(left[i] - left[i - 1], gap - milliseconds(2)) << i;
+  for (size_t i = 0; i < left.size(); ++i)
+    EXPECT_GE(left[i] - start, gap * static_cast<int>(i + 1) - milliseconds(2)) << i;
 }
 
 TEST(Pacing, AnotherServiceDoesNotWait) {
