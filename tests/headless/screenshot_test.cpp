@@ -78,6 +78,33 @@ TEST(Screenshot, SimulatedCitySceneIsCapturedAtFrame120ThenSavedAndClosed) {
   stbi_image_free(data);
 }
 
+// The capture may be delivered from another thread while frames go on: the picture is saved once, whole.
+TEST(Screenshot, CaptureDeliveredFromAnotherThreadIsSavedOnce) {
+  HeadlessUi ui;
+  const std::string path = testing::TempDir() + "threaded-shot.png";
+  std::filesystem::remove(path);
+  auto app = RaveluneApp::create(path, StartupEnv{std::string("city"), std::nullopt}, offline_services());
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  ui.frames(120, frame);
+  ASSERT_EQ(ui.host.screenshot_requests.size(), 1u);
+  std::thread deliver([cb = ui.host.screenshot_requests[0]] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    cb(CapturedImage{64, 48, std::vector<uint8_t>(64 * 48 * 4, 255)});
+  });
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 400 && ui.host.close_requests == 0; ++i) {
+    ui.frame(frame);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  deliver.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot saved to " + path + "\n");
+  EXPECT_EQ(ui.host.close_requests, 1);
+  int w = 0, h = 0, n = 0;
+  ASSERT_EQ(stbi_info(path.c_str(), &w, &h, &n), 1);
+  EXPECT_EQ(w, 64);
+  EXPECT_EQ(h, 48);
+}
+
 TEST(Screenshot, GivesUpWhenTheCaptureNeverArrives) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(testing::TempDir() + "never.png", StartupEnv{std::string("city"), std::nullopt},
