@@ -1,0 +1,95 @@
+// The router's answer as the route thread and the frame loop take it: the body becomes a document, the
+// document itineraries; the frame applies them, the panel shows them, the car drives the first and a
+// reroute weighs them against the reports.
+#include <cmath>
+
+#include "fuzz_support.h"
+#include "realmap/real_map.h"
+#include "realmap/route_geometry.h"
+#include "realmap/route_service.h"
+
+namespace {
+
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool finite(WorldPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Longitudes a router sends, with room: beyond them world coordinates lose the metre.
+bool earthly(const RouteInfo& r) {
+  for (WorldPoint p : r.points)
+    if (!finite(p) || std::fabs(lon_of(p)) > 360.0) return false;
+  for (double c : r.cumulative)
+    if (!std::isfinite(c)) return false;
+  return true;
+}
+
+void check_route(const RouteInfo& r) {
+  FUZZ_CHECK(r.points.size() >= 2);
+  FUZZ_CHECK(r.cumulative.size() == r.points.size());
+  FUZZ_CHECK(r.cumulative.front() == 0);
+  for (size_t i = 1; i < r.cumulative.size(); ++i) FUZZ_CHECK(r.cumulative[i] >= r.cumulative[i - 1]);
+  FUZZ_CHECK(same(r.length, r.cumulative.back()));
+  FUZZ_CHECK(is_valid_utf8(r.summary));
+  for (const Step& s : r.steps) {
+    FUZZ_CHECK(s.speed >= 1 && s.speed <= 36);
+    FUZZ_CHECK(is_valid_utf8(s.text));
+    check_first_characters(s.text, 46);  // the step rows
+    check_first_characters(s.text, 60);  // the banner's next step
+  }
+  if (!r.steps.empty() && r.steps.back().turn == Turn::Arrive) FUZZ_CHECK(same(r.steps.back().at, r.length));
+  fmt_dur(static_cast<float>(r.duration));
+  fmt_dist(static_cast<float>(r.length));
+
+  const bool sane = earthly(r);
+  for (double d : {-1.0, 0.0, r.length / 3, r.length / 2, r.length, r.length + 1}) {
+    const RoutePoint at = point_at(r, d);
+    const std::optional<double> back = along(r, at.pos);
+    if (!sane) continue;
+    FUZZ_CHECK(finite(at.pos));
+    const float heading = std::hypot(at.heading_x, at.heading_y);
+    FUZZ_CHECK(heading == 0 || std::fabs(heading - 1) < 1e-3f);
+    FUZZ_CHECK(back.has_value());  // a point of the route lies on it
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Result<nlohmann::json> doc = document_of(std::string(reinterpret_cast<const char*>(data), size));
+  Result<std::vector<RouteInfo>> result = doc ? parse_routes(doc.value()) : Result<std::vector<RouteInfo>>(Failure{doc.error()});
+  if (result)
+    for (const RouteInfo& r : result.value()) check_route(r);
+
+  NullHost host;
+  RealMap map{ServiceUrls{}};
+  map.seq = 1;
+  map.routing = true;
+  map.tx.send(RoutesResp{result, 1});
+  map.handle_responses(host);
+  FUZZ_CHECK(!map.routing);
+  if (!result) {
+    FUZZ_CHECK(map.route_error == "Itinéraire impossible : " + result.error());
+    return 0;
+  }
+  FUZZ_CHECK(map.routes.size() == result.value().size());
+  FUZZ_CHECK(!std::isnan(map.zoom) && map.zoom >= 3 && map.zoom <= 17);
+
+  // The drive, without a destination so that no reroute goes out, then a reroute answer.
+  map.start_nav();
+  FUZZ_CHECK(map.nav.has_value());
+  for (int i = 0; i < 4 && map.nav; ++i) {
+    map.clock += 45;
+    map.nav_step(1.0f);
+    map.nav_remaining();
+    map.nav_arrival_time();
+    map.alert_target();
+    for (const auto& [step, distance] : map.steps_ahead(3)) fmt_dist(static_cast<float>(distance));
+  }
+  if (!map.nav) map.start_nav();
+  map.reroute_pending = true;
+  map.seq = 2;
+  map.tx.send(RoutesResp{result, 2});
+  map.handle_responses(host);
+  FUZZ_CHECK(!map.reroute_pending);
+  return 0;
+}
