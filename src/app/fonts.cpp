@@ -24,9 +24,7 @@ const char32_t required_glyphs[] = {U'é', U'è', U'ê', U'à', U'â', U'ç', U'
                                     U'ï', U'ü', U'É', U'À', U'œ', U'«', U'»', U'—', U'·', U'…', U'−',
                                     U'×', U'©'};
 
-std::optional<std::string> match_font(const char* pattern) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return std::nullopt;
+std::optional<std::string> match_font(FcConfig* config, const char* pattern) {
   std::optional<std::string> found;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (pat) {
@@ -42,7 +40,6 @@ std::optional<std::string> match_font(const char* pattern) {
     }
     FcPatternDestroy(pat);
   }
-  FcConfigDestroy(config);
   return found;
 }
 
@@ -147,13 +144,16 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
 }
 
 FontLoad load_fonts(ImGuiIO& io, float pixel_scale) {
-  std::optional<std::string> regular = match_font("DejaVu Sans:style=Book");
+  // Loading the configuration reads the font cache: once for both faces.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::optional<std::string> regular = config ? match_font(config, "DejaVu Sans:style=Book") : std::nullopt;
+  std::string bold = config ? match_font(config, "DejaVu Sans:style=Bold").value_or(std::string()) : std::string();
+  if (config) FcConfigDestroy(config);
   if (!regular) {
     FontLoad out;
     out.error = "no usable font found (DejaVu Sans through fontconfig)";
     return out;
   }
-  std::string bold = match_font("DejaVu Sans:style=Bold").value_or(std::string());
   return load_fonts_from_files(io, pixel_scale, *regular, bold);
 }
 

@@ -123,6 +123,22 @@ std::optional<std::string> run_window(const WindowOptions& options,
   if (!glfwInit()) return last_glfw_error.empty() ? std::string("the windowing system could not start")
                                                   : last_glfw_error;
 
+  // Baking the atlas takes about as long as creating the window and its GL context: do it meanwhile,
+  // at the primary screen's scale, which is the window's unless it opens on another screen.
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing is saved between runs
+  io.LogFilename = nullptr;
+  float scale = 1.0f;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    float xs = 1, ys = 1;
+    glfwGetMonitorContentScale(monitor, &xs, &ys);
+    scale = std::max(1.0f, std::max(xs, ys));
+  }
+  FontLoad fonts;
+  std::thread baking([&io, &fonts, scale] { fonts = load_fonts(io, scale); });
+
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -132,8 +148,10 @@ std::optional<std::string> run_window(const WindowOptions& options,
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
   }
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  baking.join();
   if (!window) {
     std::string error = last_glfw_error.empty() ? "the window could not be created" : last_glfw_error;
+    ImGui::DestroyContext();
     glfwTerminate();
     return error;
   }
@@ -141,14 +159,10 @@ std::optional<std::string> run_window(const WindowOptions& options,
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // nothing is saved between runs
-  io.LogFilename = nullptr;
-
-  float scale = pixel_scale(window);
-  FontLoad fonts = load_fonts(io, scale);
+  if (fonts.fonts && pixel_scale(window) != scale) {
+    scale = pixel_scale(window);
+    fonts = load_fonts(io, scale);
+  }
   if (!fonts.fonts) {
     ImGui::DestroyContext();
     glfwDestroyWindow(window);

@@ -1,0 +1,97 @@
+// Peak memory of a real-map session holding 700 tiles: the whole app on a headless context, its six
+// workers fetching from a loopback tile server, a host that keeps a copy of every texture's pixels as
+// a software GL driver does, and the view panned at level 15 until the table is full.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ravelune_app.h"
+#include "realmap/jobs.h"
+#include "support/tile_server.h"
+#include "../headless_bench.h"
+
+namespace {
+
+class PixelHost final : public Host {
+ public:
+  std::map<intptr_t, std::vector<uint8_t>> textures;
+  intptr_t next = 1;
+  void paint_while_hidden() override {}
+  void request_screenshot(CaptureCallback) override {}
+  void close() override {}
+  void request_repaint() override {}
+  ImTextureID create_texture(const uint8_t* rgba, int w, int h) override {
+    textures[next].assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+    return reinterpret_cast<ImTextureID>(next++);
+  }
+  void release_texture(ImTextureID t) override { textures.erase(reinterpret_cast<intptr_t>(t)); }
+  std::function<void()> repaint_handle() override { return [] {}; }
+};
+
+// A "Vm…:" line of /proc/self/status, in MiB.
+double status_mib(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  const std::string home = "/tmp/ravelune-tile-memory-" + std::to_string(getpid());
+  setenv("HOME", home.c_str(), 1);  // a fresh, empty tile cache
+  init_network();
+  TileServer server;
+  ServiceUrls urls = nowhere();
+  urls.tile = urls.satellite = server.base();
+
+  Headless headless;
+  PixelHost host;
+  const double before_app = status_mib("VmRSS");
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
+  RealMap& rm = app->realmap;
+  rm.zoom = 15;
+  ImGuiIO& io = ImGui::GetIO();
+  auto frame = [&] {
+    ImGui::NewFrame();
+    app->ui(FrameContext{ImGui::GetTime(), io.DeltaTime, host});
+    ImGui::Render();
+  };
+  frame();
+  // Pan east a screen at a time, row after row, waiting for each view to fill.
+  const auto start = std::chrono::steady_clock::now();
+  const double tile = 1.0 / (1 << 15);  // one tile of level 15 in world units
+  int step = 0;
+  while (rm.tiles.tiles.size() < TileLayer::table_limit && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+    for (int i = 0; i < 400; ++i) {
+      frame();
+      if (rm.tiles.tiles_complete) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ++step;
+    rm.view_center.x += 3 * tile;
+    if (step % 8 == 0) rm.view_center = WorldPoint{rm.view_center.x - 24 * tile, rm.view_center.y + 3 * tile};
+  }
+  for (int i = 0; i < 60; ++i) frame();
+  size_t ready = 0;
+  for (const auto& [key, slot] : rm.tiles.tiles) ready += slot.state == TileState::Ready;
+  const struct mallinfo2 m = mallinfo2();
+  std::printf("tiles_in_table %zu ready %zu textures %zu rss_before_app_mib %.1f rss_mib %.1f peak_rss_mib %.1f heap_mib %.1f\n",
+              rm.tiles.tiles.size(), ready, host.textures.size(), before_app, status_mib("VmRSS"), status_mib("VmHWM"),
+              static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0));
+  rm.tiles.release_all(host);
+  app.reset();
+  shutdown_network(std::chrono::milliseconds(2000));
+  std::filesystem::remove_all(home);
+  return 0;
+}

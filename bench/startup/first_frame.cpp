@@ -1,0 +1,68 @@
+// Start-up cost of the app as it starts for real: the window, the GL context, Dear ImGui, the fonts
+// baked into their atlas and uploaded, the application object, and the first frame drawn and shown.
+// The real map opens (the default), aimed at addresses where nothing listens. One run per process;
+// scripts/bench runs it many times and takes the median.
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ravelune_app.h"
+#include "platform/window.h"
+#include "realmap/http.h"
+#include "realmap/jobs.h"
+#include "../headless_bench.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Milliseconds since the launcher took RAVELUNE_BENCH_EXEC_NS (wall-clock nanoseconds) just before
+// starting this process: the loader's and the libraries' share.
+double since_exec_ms() {
+  const char* stamp = std::getenv("RAVELUNE_BENCH_EXEC_NS");
+  if (!stamp) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long double then = std::strtold(stamp, nullptr);
+  return static_cast<double>((static_cast<long double>(now.tv_sec) * 1e9L + now.tv_nsec - then) / 1e6L);
+}
+
+}  // namespace
+
+int main() {
+  const double exec_ms = since_exec_ms();
+  const auto t0 = Clock::now();
+  init_network();
+  WindowOptions options{"Ravelune — navigation communautaire", 1360, 840, 960, 620, true};
+  Clock::time_point created, first_begin, second_begin;
+  int frames = 0;
+  std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
+    created = Clock::now();
+    std::shared_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, nowhere());
+    return [app, &frames, &first_begin, &second_begin](const FrameContext& frame) {
+      if (++frames == 1) first_begin = Clock::now();
+      if (frames == 2) {
+        // The first frame has been rendered and swapped: the window shows the app.
+        second_begin = Clock::now();
+        frame.host.close();
+      }
+      app->ui(frame);
+    };
+  });
+  shutdown_network(std::chrono::milliseconds(2000));
+  if (error) {
+    std::fprintf(stderr, "Error: %s\n", error->c_str());
+    return 1;
+  }
+  // The second frame starts at once when the first took longer than a frame; otherwise the loop held
+  // it back to 60 Hz, which is not start-up work.
+  std::printf("exec_to_main_ms %.2f window_gl_fonts_ms %.2f app_create_ms %.2f first_frame_shown_ms %.2f total_ms %.2f\n",
+              exec_ms, ms(created - t0), ms(first_begin - created), ms(second_begin - first_begin),
+              ms(second_begin - t0) + (exec_ms > 0 ? exec_ms : 0));
+  return 0;
+}
