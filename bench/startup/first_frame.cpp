@@ -61,7 +61,10 @@ int main() {
   }
   // The second frame starts at once when the first took longer than a frame; otherwise the loop held
   // it back to 60 Hz, which is not start-up work.
-  std::printf("exec_to_main_ms %.2f window_gl_fonts_ms %.2f app_create_ms %.2f first_frame_shown_ms %.2f total_ms %.2f\n",
+  // Between the app's creation and its first frame, the OpenGL backend compiles its shaders and uploads
+  // the font atlas.
+  std::printf("exec_to_main_ms %.2f window_context_fonts_ms %.2f app_shaders_atlas_upload_ms %.2f "
+              "first_frame_shown_ms %.2f total_ms %.2f\n",
               exec_ms, ms(created - t0), ms(first_begin - created), ms(second_begin - first_begin),
               ms(second_begin - t0) + (exec_ms > 0 ? exec_ms : 0));
   return 0;
