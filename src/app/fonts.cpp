@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -44,10 +43,13 @@ std::optional<std::string> match_font(FcConfig* config, const char* pattern) {
 }
 
 bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out.empty();
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
 }
 
 // Opens the bytes with FreeType and lists what is missing; empty when the face is usable.
@@ -114,12 +116,16 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
 
   auto add = [&](std::vector<unsigned char>& data, float size) {
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
+    // The atlas copies data it does not own (700 KB for every size of a face): hand it over as owned,
+    // then take ownership back, so that all sizes read the set's two buffers.
+    cfg.FontDataOwnedByAtlas = true;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
     cfg.PixelSnapH = true;
-    return atlas->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size * pixel_scale, &cfg,
-                                       glyph_ranges);
+    ImFont* font = atlas->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size * pixel_scale, &cfg,
+                                               glyph_ranges);
+    if (font) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
   };
   for (float size : baked_font_sizes()) {
     FontSet::Entry e;
