@@ -8,7 +8,9 @@ double haversine(double lat1, double lon1, double lat2, double lon2) {
   const double p1 = lat1 * rad, p2 = lat2 * rad;
   const double dp = (lat2 - lat1) * rad, dl = (lon2 - lon1) * rad;
   const double s = std::sin(dp / 2), t = std::sin(dl / 2);
-  return 12742000.0 * std::asin(std::sqrt(s * s + std::cos(p1) * std::cos(p2) * t * t));
+  // Latitudes beyond the poles (or rounding) can take the sum out of 0…1, where asin has no value.
+  const double h = std::fmin(std::fmax(s * s + std::cos(p1) * std::cos(p2) * t * t, 0.0), 1.0);
+  return 12742000.0 * std::asin(std::sqrt(h));
 }
 
 double ground_distance(WorldPoint a, WorldPoint b) { return haversine(lat_of(a), lon_of(a), lat_of(b), lon_of(b)); }

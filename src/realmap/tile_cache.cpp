@@ -65,6 +65,68 @@ void write_atomically(const std::string& path, std::string_view bytes) {
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
 }
 
+// stb_image decodes a scan whose Huffman table the file never defined with whatever memory held,
+// which can send it reading anywhere. So a JPEG reaches it behind a definition of all eight tables,
+// each one 1-bit code for symbol 0; the file's own definitions replace them before any scan uses them.
+// Empty when the bytes do not start the way stb_image recognises a JPEG (0xFF…0xFF 0xD8).
+std::string behind_stand_in_tables(std::string_view bytes) {
+  size_t soi = 0;
+  while (soi < bytes.size() && bytes[soi] == '\xFF') ++soi;
+  if (soi == 0 || soi == bytes.size() || bytes[soi] != '\xD8') return {};
+  static const std::string tables = [] {
+    std::string dht = "\xFF\xC4";
+    dht += '\0';
+    dht += static_cast<char>(2 + 8 * 18);
+    for (int kind = 0; kind < 2; ++kind)  // DC, then AC
+      for (int id = 0; id < 4; ++id) {
+        dht += static_cast<char>(kind << 4 | id);
+        dht += '\x01';         // one code of one bit
+        dht.append(15, '\0');  // none longer
+        dht += '\0';           // its symbol
+      }
+    return dht;
+  }();
+  std::string out;
+  out.reserve(bytes.size() + tables.size());
+  out.append(bytes.substr(0, soi + 1)).append(tables).append(bytes.substr(soi + 1));
+  return out;
+}
+
+// stb_image stores a Huffman table's symbols without checking that there are at most 256, writing over
+// the tables after it. Wherever it could meet a table definition (0xFF 0xC4 anywhere: it may resume
+// reading at any 0xFF inside a scan), each table defined there must have at most 256 codes.
+bool jpeg_tables_fit(std::string_view bytes) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  for (size_t at = bytes.find("\xFF\xC4"); at != std::string_view::npos; at = bytes.find("\xFF\xC4", at + 1)) {
+    if (at + 4 > bytes.size()) break;
+    long left = (byte(at + 2) << 8 | byte(at + 3)) - 2;
+    for (size_t p = at + 4; left > 0 && p < bytes.size();) {
+      if (byte(p) >> 4 > 1 || (byte(p) & 15) > 3) break;  // the decoder refuses the segment itself
+      size_t codes = 0;
+      for (size_t i = 1; i <= 16 && p + i < bytes.size(); ++i) codes += byte(p + i);
+      if (codes > 256) return false;
+      p += 17 + codes;
+      left -= static_cast<long>(17 + codes);
+    }
+  }
+  return true;
+}
+
+// stb_image sets aside the room a PNG chunk claims before it reads the chunk, so a few bytes of header
+// can ask for gigabytes. Every chunk it would read up to the end must lie within the bytes there are.
+bool png_chunks_fit(std::string_view bytes) {
+  constexpr std::string_view signature("\x89PNG\r\n\x1A\n", 8);
+  if (!bytes.starts_with(signature)) return true;  // not a PNG: nothing to walk
+  for (size_t at = signature.size(); bytes.size() - at >= 8;) {
+    uint32_t length = 0;
+    for (size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
+    if (bytes.substr(at + 4, 4) == "IEND") return true;  // the decoder stops there
+    if (bytes.size() - at < 12 + static_cast<size_t>(length)) return false;  // length, type, data, check
+    at += 12 + static_cast<size_t>(length);
+  }
+  return true;
+}
+
 }  // namespace
 
 TileConfig tile_config(const ServiceUrls& urls) { return TileConfig{urls.tile, urls.satellite, cache_root(), {}}; }
@@ -90,10 +152,19 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
 }
 
 std::optional<RgbaImage> decode_image(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+  const std::string jpeg = behind_stand_in_tables(bytes);
+  if (!jpeg.empty()) {
+    if (!jpeg_tables_fit(jpeg)) return std::nullopt;
+    bytes = jpeg;
+  }
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes)) return std::nullopt;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                      &w, &h, &channels, 4);
+  // The header first: the decoder would fill a picture of whatever size it claims, however few the bytes.
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w > max_tile_side || h > max_tile_side)
+    return std::nullopt;
+  stbi_uc* px = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
   if (!px) return std::nullopt;
   std::optional<RgbaImage> image;
   if (w > 0 && h > 0) {

@@ -51,7 +51,11 @@ std::string tile_cache_path(const std::string& root, const TileKey& key);
 // The key's address in its layer; the imagery service wants the row before the column.
 std::string tile_url(const TileConfig& config, const TileKey& key);
 
-// PNG or JPEG (recognised from the content) as straight RGBA; nothing when the bytes do not decode.
+// Tiles are 256 pixels a side, 512 on high-density layers; this leaves room above both.
+inline constexpr int max_tile_side = 1024;
+
+// PNG or JPEG (recognised from the content) as straight RGBA; nothing when the bytes do not decode or
+// their header claims more than max_tile_side pixels a side.
 std::optional<RgbaImage> decode_image(std::string_view bytes);
 
 using TileFetch = std::function<Result<std::string>(const std::string& url)>;
