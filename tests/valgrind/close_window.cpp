@@ -1,7 +1,8 @@
 // Closes the app's window the way a window manager would, after it has been shown for a while:
 //   ravelune_close_window PID SECONDS [WAIT_SECONDS]
-// waits (at most WAIT_SECONDS, default 600) for a top-level window of process PID (_NET_WM_PID) or,
-// failing that, titled "Ravelune…", keeps it open SECONDS more, then sends it WM_DELETE_WINDOW.
+// waits (at most WAIT_SECONDS, default 600) for a window of process PID or of one it started
+// (_NET_WM_PID; PID may be a wrapper such as timeout) or, failing that, one titled "Ravelune…", keeps
+// it open SECONDS more, then sends it WM_DELETE_WINDOW.
 // Exits 0 once sent, 1 when no window appeared or the process ended first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -46,9 +49,25 @@ std::optional<std::string> utf8_name(Display* d, Window w) {
   return name;
 }
 
+// Whether process `p` is `ancestor` or was started by it, directly or not.
+bool descends(unsigned long p, unsigned long ancestor) {
+  for (int depth = 0; p > 1 && depth < 16; ++depth) {
+    if (p == ancestor) return true;
+    std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return false;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));  // after "pid (name) "
+    char state = 0;
+    rest >> state >> p;
+  }
+  return false;
+}
+
 // Depth-first search of the window tree: the window of `pid`, else the first titled "Ravelune…".
 Window find_window(Display* d, Window w, unsigned long pid, Window& by_title) {
-  if (cardinal(d, w, XInternAtom(d, "_NET_WM_PID", False)) == pid) return w;
+  if (std::optional<unsigned long> owner = cardinal(d, w, XInternAtom(d, "_NET_WM_PID", False));
+      owner && descends(*owner, pid))
+    return w;
   if (!by_title)
     if (std::optional<std::string> name = utf8_name(d, w); name && name->rfind("Ravelune", 0) == 0) by_title = w;
   Window root = 0, parent = 0, *children = nullptr;
