@@ -127,6 +127,13 @@ bool png_chunks_fit(std::string_view bytes) {
   return true;
 }
 
+// stb_image turns a 16-bit PGM or PPM (maxval above 255) into RGBA as if its samples were 8-bit, then
+// reads the result as 16-bit samples: twice past its end.
+bool wide_pnm(std::string_view bytes) {
+  return (bytes.starts_with("P5") || bytes.starts_with("P6")) &&
+         stbi_is_16_bit_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
 }  // namespace
 
 TileConfig tile_config(const ServiceUrls& urls) { return TileConfig{urls.tile, urls.satellite, cache_root(), {}}; }
@@ -157,7 +164,8 @@ std::optional<RgbaImage> decode_image(std::string_view bytes) {
     if (!jpeg_tables_fit(jpeg)) return std::nullopt;
     bytes = jpeg;
   }
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes)) return std::nullopt;
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes) || wide_pnm(bytes))
+    return std::nullopt;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;

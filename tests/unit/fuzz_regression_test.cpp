@@ -116,6 +116,19 @@ TEST(FuzzRegressionTile, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsSetA
   EXPECT_TRUE(decode_image(tile));
 }
 
+// A 16-bit grey map (maxval above 255): stb_image converted it to RGBA as 8-bit samples, then read the
+// result as 16-bit ones, past its end. The 8-bit one still decodes.
+TEST(FuzzRegressionTile, SixteenBitPortableMapsAreRefused) {
+  struct Case {
+    std::string bytes;
+    bool decodes;
+  } cases[] = {
+      {std::string("P5 2 1 255\n\x10\x20", 13), true},
+      {std::string("P5 2 1 500\n\x01\xF4\x00\x10", 15), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_image(c.bytes).has_value(), c.decodes) << c.bytes.substr(0, 10);
+}
+
 // The router's coordinates are not checked against the poles; a latitude beyond them took the haversine
 // sum out of 0…1, and the itinerary's distances became NaN.
 TEST(FuzzRegressionRoutes, LatitudesBeyondThePolesStillGiveDistances) {
