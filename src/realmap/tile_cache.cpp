@@ -112,12 +112,14 @@ bool jpeg_tables_fit(std::string_view bytes) {
   return true;
 }
 
+constexpr std::string_view png_signature("\x89PNG\r\n\x1A\n", 8);
+bool is_png(std::string_view bytes) { return bytes.starts_with(png_signature); }
+
 // stb_image sets aside the room a PNG chunk claims before it reads the chunk, so a few bytes of header
 // can ask for gigabytes. Every chunk it would read up to the end must lie within the bytes there are.
 bool png_chunks_fit(std::string_view bytes) {
-  constexpr std::string_view signature("\x89PNG\r\n\x1A\n", 8);
-  if (!bytes.starts_with(signature)) return true;  // not a PNG: nothing to walk
-  for (size_t at = signature.size(); bytes.size() - at >= 8;) {
+  if (!is_png(bytes)) return true;  // nothing to walk
+  for (size_t at = png_signature.size(); bytes.size() - at >= 8;) {
     uint32_t length = 0;
     for (size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
     if (bytes.substr(at + 4, 4) == "IEND") return true;  // the decoder stops there
@@ -125,13 +127,6 @@ bool png_chunks_fit(std::string_view bytes) {
     at += 12 + static_cast<size_t>(length);
   }
   return true;
-}
-
-// stb_image turns a 16-bit PGM or PPM (maxval above 255) into RGBA as if its samples were 8-bit, then
-// reads the result as 16-bit samples: twice past its end.
-bool wide_pnm(std::string_view bytes) {
-  return (bytes.starts_with("P5") || bytes.starts_with("P6")) &&
-         stbi_is_16_bit_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
 }  // namespace
@@ -159,13 +154,16 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
 }
 
 std::optional<RgbaImage> decode_image(std::string_view bytes) {
+  // Tiles come as PNG or JPEG: none of stb_image's other decoders (GIF, BMP, PSD, TGA, HDR, PIC, PNM,
+  // the last of which reads past its buffer on 16-bit files) ever sees outside bytes.
   const std::string jpeg = behind_stand_in_tables(bytes);
   if (!jpeg.empty()) {
     if (!jpeg_tables_fit(jpeg)) return std::nullopt;
     bytes = jpeg;
-  }
-  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes) || wide_pnm(bytes))
+  } else if (!is_png(bytes)) {
     return std::nullopt;
+  }
+  if (bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes)) return std::nullopt;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;

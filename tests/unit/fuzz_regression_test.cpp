@@ -117,14 +117,23 @@ TEST(FuzzRegressionTile, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsSetA
 }
 
 // A 16-bit grey map (maxval above 255): stb_image converted it to RGBA as 8-bit samples, then read the
-// result as 16-bit ones, past its end. The 8-bit one still decodes.
-TEST(FuzzRegressionTile, SixteenBitPortableMapsAreRefused) {
+// result as 16-bit ones, past its end. Tiles are PNG or JPEG, so no other format reaches the decoder.
+TEST(FuzzRegressionTile, OnlyPngAndJpegReachTheDecoder) {
   struct Case {
     std::string bytes;
     bool decodes;
   } cases[] = {
-      {std::string("P5 2 1 255\n\x10\x20", 13), true},
       {std::string("P5 2 1 500\n\x01\xF4\x00\x10", 15), false},
+      {std::string("P5 2 1 255\n\x10\x20", 13), false},
+      // a 1 × 1 BMP
+      {std::string("BM\x3A\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00"
+                   "\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00"
+                   "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                   "\x03\x02\x01\x00",
+                   58),
+       false},
+      {TileServer::encode({1, 2, 3}, false, 2, 2), true},
+      {TileServer::encode({1, 2, 3}, true, 2, 2), true},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_image(c.bytes).has_value(), c.decodes) << c.bytes.substr(0, 10);
 }
