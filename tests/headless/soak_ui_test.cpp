@@ -39,16 +39,20 @@ double peak_rss_mib() {
 }
 
 // Heap samples taken along the run; after the first quarter (warm-up) the later half may not hold
-// more than the earlier half by more than `slack` bytes.
+// more than the earlier half by more than `slack` bytes. Medians, so that an answer being parsed on
+// another thread at the moment of a sample does not count as growth.
 struct HeapTrend {
   std::vector<size_t> samples;
   void sample() { samples.push_back(heap_in_use()); }
-  // The largest heap of the earlier and of the later half after warm-up.
+  // The median heap of the earlier and of the later half after warm-up.
   std::pair<size_t, size_t> halves() const {
     const size_t warm = samples.size() / 4;
     const size_t mid = warm + (samples.size() - warm) / 2;
-    return {*std::max_element(samples.begin() + warm, samples.begin() + mid),
-            *std::max_element(samples.begin() + mid, samples.end())};
+    auto median = [](std::vector<size_t> v) {
+      std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+      return v[v.size() / 2];
+    };
+    return {median({samples.begin() + warm, samples.begin() + mid}), median({samples.begin() + mid, samples.end()})};
   }
   ::testing::AssertionResult flat(size_t slack) const {
     const auto [early, late] = halves();
@@ -114,6 +118,9 @@ bool near(WorldPoint a, WorldPoint b) { return std::hypot(a.x - b.x, a.y - b.y) 
 // closing roads ahead and asking for reroutes, the view following the car over fresh tiles.
 TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
   TileServer tiles;
+  // The stand-in keeps every tile picture it has made, one per colour: with one colour, what the heap
+  // samples show is the app's.
+  tiles.serve_one_colour(true);
   ServiceStubs stubs;
   ServiceUrls urls = stubs.urls();
   urls.tile = urls.satellite = tiles.base();
@@ -126,9 +133,9 @@ TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
 
   HeapTrend heap;
   size_t next = 0, drives = 0, arrivals = 0, reroute_requests = 0, max_reports = 0, max_toasts_seen = 0;
-  size_t max_tiles = 0;
+  size_t max_tiles = 0, tile_requests = 0;
   uint32_t last_id = 0;
-  bool was_navigating = false, was_pending = false;
+  bool was_navigating = false, was_pending = false, sample_due = false;
   std::optional<PlaceHit> wanted;  // the destination of the newest route request
   for (int f = 0; f < soak_frames; ++f) {
     if (!rm.navigating() && !rm.routing) {
@@ -168,17 +175,26 @@ TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
       ASSERT_GE(rm.reports.back().id, last_id) << "frame " << f;
       last_id = rm.reports.back().id;
     }
-    if (f % sample_every == 0) heap.sample();
+    // Sampled once the view's tiles are all in and no route is asked for: a decoded tile on its way
+    // from a worker is a quarter of a megabyte that the next frame hands over and frees.
+    sample_due = sample_due || f % sample_every == 0;
+    if (sample_due && rm.tiles.tiles_complete && !rm.routing) {
+      tile_requests += tiles.forget_requests();  // the stand-in's own record is not the app's memory
+      heap.sample();
+      sample_due = false;
+    }
   }
   EXPECT_GE(rm.clock, 3590.0);
-  EXPECT_GT(drives, 2u);
-  EXPECT_GT(arrivals, 1u);
+  // Reroutes restart the drive from where the car is, and how many come depends on when the answers
+  // arrive: some hours hold two drives, some three.
+  EXPECT_GE(drives, 2u);
+  EXPECT_GE(arrivals, 1u);
   EXPECT_GT(reroute_requests, 0u);
-  EXPECT_TRUE(heap.flat(1024 * 1024));
+  EXPECT_TRUE(heap.flat(512 * 1024));
   std::printf("real-map soak: %zu drives, %zu arrivals, %zu reroutes asked, %zu reports and %zu tiles at most, "
               "%u ids, %zu tile requests, heap after warm-up %zu then %zu bytes, peak RSS %.1f MiB\n",
               drives, arrivals, reroute_requests, max_reports, max_tiles, rm.next_report_id - 1,
-              tiles.requests().size(), heap.halves().first, heap.halves().second, peak_rss_mib());
+              tile_requests + tiles.forget_requests(), heap.halves().first, heap.halves().second, peak_rss_mib());
   rm.tiles.release_all(ui.host);
 }
 

@@ -66,6 +66,14 @@ TileServer::TileServer() {
 
 TileServer::~TileServer() { stop(); }
 
+size_t TileServer::forget_requests() {
+  std::lock_guard lock(mutex_);
+  const size_t count = requests_.size();
+  std::vector<Request>().swap(requests_);
+  hits_.clear();
+  return count;
+}
+
 std::string TileServer::base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 void TileServer::stop() {
@@ -205,10 +213,14 @@ void TileServer::handle(const httplib::Request& req, httplib::Response& res) {
     if (delay.count() > 0) stall(delay);
   }
   if (std::regex_match(path, m, street)) {
-    res.set_content(encode(tile_colour(false, std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])), false), "image/png");
+    const auto rgb = one_colour_ ? std::array<uint8_t, 3>{128, 128, 128}
+                                 : tile_colour(false, std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
+    res.set_content(encode(rgb, false), "image/png");
   } else if (std::regex_match(path, m, imagery)) {
     // Row before column in this layer's paths.
-    res.set_content(encode(tile_colour(true, std::stoi(m[1]), std::stoi(m[3]), std::stoi(m[2])), true), "image/jpeg");
+    const auto rgb = one_colour_ ? std::array<uint8_t, 3>{128, 128, 128}
+                                 : tile_colour(true, std::stoi(m[1]), std::stoi(m[3]), std::stoi(m[2]));
+    res.set_content(encode(rgb, true), "image/jpeg");
   } else if (std::regex_match(path, m, bytes)) {
     const size_t n = std::stoull(m[1]);
     const std::string shape = m[2];

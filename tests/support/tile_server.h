@@ -54,6 +54,12 @@ class TileServer {
   // What was asked so far.
   std::vector<Request> requests() const;
   size_t hits(const std::string& path) const;
+  // Every tile in one flat colour from now on, so that the server keeps one picture per layer instead of
+  // one per colour (for runs that measure the heap of the process).
+  void serve_one_colour(bool on) { one_colour_ = on; }
+  // Forgets what was asked so far and says how many requests that was; for long runs, whose record
+  // would otherwise grow with them.
+  size_t forget_requests();
   int max_in_flight() const { return max_in_flight_.load(); }      // requests being answered at once
   int max_connections() const { return max_connections_.load(); }  // connections open at once
 
@@ -82,6 +88,7 @@ class TileServer {
   std::vector<Request> requests_;
   std::map<std::string, size_t> hits_;
 
+  std::atomic<bool> one_colour_{false};
   std::atomic<int> in_flight_{0}, max_in_flight_{0};
   std::atomic<int> connections_{0}, max_connections_{0};
 };
