@@ -6,6 +6,7 @@
 // Exits 0 once sent, 1 when no window appeared or the process ended first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "support/wm_close.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -118,15 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &ev);
-  XFlush(d);
+  send_wm_delete(d, w);
   XCloseDisplay(d);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "support/wm_close.h"
 #include <fcntl.h>
 #include <stb_image.h>
 #include <signal.h>
@@ -139,15 +140,7 @@ TEST(Window, HasItsTitleSizeAndMinimumSizeAndClosesCleanly) {
   EXPECT_EQ(hints.min_height, 620);
 
   // Close it as a window manager would.
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &ev);
-  XFlush(d);
+  send_wm_delete(d, w);
   EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 0) << read_all(child.stderr_path);
   XCloseDisplay(d);
 }
