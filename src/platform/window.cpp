@@ -137,7 +137,13 @@ std::optional<std::string> run_window(const WindowOptions& options,
     scale = std::max(1.0f, std::max(xs, ys));
   }
   FontLoad fonts;
-  std::thread baking([&io, &fonts, scale] { fonts = load_fonts(io, scale); });
+  std::thread baking([&io, &fonts, scale] {
+    fonts = load_fonts(io, scale);
+    // The OpenGL backend uploads the atlas as RGBA: convert it here too, it keeps the result.
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    if (fonts.fonts) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  });
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
