@@ -1,9 +1,8 @@
 #pragma once
-// What the fuzz targets share: a broken promise stops the run with its reason, the answers' bytes become
-// a document the way http_json reads a body, a host that draws nowhere, and the letter-safe prefix check.
+// What the fuzz targets share: a broken promise stops the run with its reason, a host that draws nowhere,
+// and the letter-safe prefix check. Answers' bytes become documents through the web client's parse_json.
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "app/format.h"
 #include "app/host.h"
 #include "app/startup.h"
+#include "realmap/http.h"
 #include "realmap/result.h"
 
 #define FUZZ_CHECK(cond) ((cond) ? void(0) : fuzz_broken(#cond, __FILE__, __LINE__))
@@ -18,15 +18,6 @@
 [[noreturn]] inline void fuzz_broken(const char* what, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: broken promise: %s\n", file, line, what);
   std::abort();
-}
-
-// The body as http_json turns it into a document once downloaded: one JSON text, or the parser's words.
-inline Result<nlohmann::json> document_of(std::string bytes) {
-  try {
-    return nlohmann::json::parse(bytes);
-  } catch (const std::exception& e) {
-    return Failure{e.what()};
-  }
 }
 
 class NullHost final : public Host {

@@ -13,7 +13,7 @@ bool spaced(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Result<nlohmann::json> doc = document_of(std::string(reinterpret_cast<const char*>(data), size));
+  Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
   const std::optional<std::string> label = doc ? reverse_label(doc.value()) : std::nullopt;
   if (label) {
     FUZZ_CHECK(std::count(label->begin(), label->end(), ',') <= 2);  // three pieces at most

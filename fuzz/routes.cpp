@@ -55,7 +55,7 @@ void check_route(const RouteInfo& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Result<nlohmann::json> doc = document_of(std::string(reinterpret_cast<const char*>(data), size));
+  Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
   Result<std::vector<RouteInfo>> result = doc ? parse_routes(doc.value()) : Result<std::vector<RouteInfo>>(Failure{doc.error()});
   if (result)
     for (const RouteInfo& r : result.value()) check_route(r);

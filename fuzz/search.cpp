@@ -23,7 +23,7 @@ void check_hit(const PlaceHit& h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Result<nlohmann::json> doc = document_of(std::string(reinterpret_cast<const char*>(data), size));
+  Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
   Result<std::vector<PlaceHit>> result =
       doc ? Result<std::vector<PlaceHit>>(places_from_answer(doc.value())) : Result<std::vector<PlaceHit>>(Failure{doc.error()});
   if (result) {

@@ -165,8 +165,8 @@ std::optional<std::string> run_window(const WindowOptions& options,
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
-  if (fonts.fonts && pixel_scale(window) != scale) {
-    scale = pixel_scale(window);
+  if (const float window_scale = pixel_scale(window); fonts.fonts && window_scale != scale) {
+    scale = window_scale;
     fonts = load_fonts(io, scale);
   }
   if (!fonts.fonts) {

@@ -204,13 +204,16 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
   return std::move(t.body);
 }
 
-Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options) {
-  Result<std::string> body = http_get(url, options);
-  if (!body) return Failure{body.error()};
+Result<nlohmann::json> parse_json(std::string bytes) {
   try {
-    std::string bytes = std::move(body).value();  // released when parsed
     return nlohmann::json::parse(bytes);
   } catch (const std::exception& e) {
     return Failure{e.what()};
   }
+}
+
+Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options) {
+  Result<std::string> body = http_get(url, options);
+  if (!body) return Failure{body.error()};
+  return parse_json(std::move(body).value());  // the bytes are released once parsed
 }

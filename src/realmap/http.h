@@ -38,6 +38,9 @@ void release_thread_client();
 // The body's bytes, or the client's description of what failed.
 Result<std::string> http_get(const std::string& url, const HttpOptions& options = {});
 
+// A downloaded body as one JSON document, or the parser's description of why it is not one.
+Result<nlohmann::json> parse_json(std::string bytes);
+
 // The body as one JSON document; a transfer failure passes through unchanged, a parse failure gives
 // the parser's description.
 Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options = {});

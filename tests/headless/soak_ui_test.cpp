@@ -99,9 +99,10 @@ TEST(UiSoak, AnHourOfTheSimulatedCityThroughWholeFrames) {
   EXPECT_NEAR(app.clock, 3600.0, 1.0);
   EXPECT_GT(trips, 3u);
   EXPECT_TRUE(heap.flat(256 * 1024));
+  const auto [heap_early, heap_late] = heap.halves();
   std::printf("city soak: %zu trips, %zu reports at most, %u ids, heap after warm-up %zu then %zu bytes, "
               "peak RSS %.1f MiB\n",
-              trips, max_reports, app.next_report_id - 1, heap.halves().first, heap.halves().second, peak_rss_mib());
+              trips, max_reports, app.next_report_id - 1, heap_early, heap_late, peak_rss_mib());
 }
 
 const std::vector<PlaceHit> destinations = {
@@ -191,10 +192,11 @@ TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
   EXPECT_GE(arrivals, 1u);
   EXPECT_GT(reroute_requests, 0u);
   EXPECT_TRUE(heap.flat(512 * 1024));
+  const auto [heap_early, heap_late] = heap.halves();
   std::printf("real-map soak: %zu drives, %zu arrivals, %zu reroutes asked, %zu reports and %zu tiles at most, "
               "%u ids, %zu tile requests, heap after warm-up %zu then %zu bytes, peak RSS %.1f MiB\n",
               drives, arrivals, reroute_requests, max_reports, max_tiles, rm.next_report_id - 1,
-              tile_requests + tiles.forget_requests(), heap.halves().first, heap.halves().second, peak_rss_mib());
+              tile_requests + tiles.forget_requests(), heap_early, heap_late, peak_rss_mib());
   rm.tiles.release_all(ui.host);
 }
 

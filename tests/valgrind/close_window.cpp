@@ -6,7 +6,7 @@
 // Exits 0 once sent, 1 when no window appeared or the process ended first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include "support/wm_close.h"
+#include "support/x11_window.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,20 +34,6 @@ std::optional<unsigned long> cardinal(Display* d, Window w, Atom property) {
   if (format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
   XFree(data);
   return value;
-}
-
-std::optional<std::string> utf8_name(Display* d, Window w) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) != Success ||
-      !data)
-    return std::nullopt;
-  std::string name(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return name;
 }
 
 // Whether process `p` is `ancestor` or was started by it, directly or not.

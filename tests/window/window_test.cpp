@@ -7,7 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include "support/wm_close.h"
+#include "support/x11_window.h"
 #include <fcntl.h>
 #include <stb_image.h>
 #include <signal.h>
@@ -83,22 +83,6 @@ std::optional<int> wait_exit(const Child& child, std::chrono::seconds limit) {
 std::string read_all(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::optional<std::string> utf8_name(Display* d, Window w) {
-  Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) !=
-          Success ||
-      !data)
-    return std::nullopt;
-  std::string name(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return name;
 }
 
 // Depth-first search of the window tree for the window titled `wanted`.

@@ -2,6 +2,24 @@
 // Include after gtest and httplib: X11's macros (None, Status, Bool…) clash with their names.
 #include <X11/Xlib.h>
 
+#include <optional>
+#include <string>
+
+// The window's UTF-8 title (_NET_WM_NAME), if it has one.
+inline std::optional<std::string> utf8_name(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) != Success ||
+      !data)
+    return std::nullopt;
+  std::string name(reinterpret_cast<char*>(data), count);
+  XFree(data);
+  return name;
+}
+
 // Asks a window to close as a window manager would: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
 inline void send_wm_delete(Display* d, Window w) {
   XEvent ev{};
