@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "realmap/http_errors.h"
+#include "realmap/pacing.h"
+
 namespace {
 
 // The shared part of the client. Never destroyed: background threads may still be inside a transfer
@@ -90,6 +93,7 @@ struct Transfer {
   std::string body;
   bool too_large = false;
   bool sized = false;
+  bool keep_client_errors = false;  // 4xx bodies are read; 5xx ones are not
   CURL* easy = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 
@@ -103,6 +107,12 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (!t->sized) {
     t->sized = true;
+    // Without curl's own refusal of failing statuses, a 5xx body is not worth reading: the status is
+    // the failure.
+    long status = 0;
+    if (t->keep_client_errors && curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+        status >= 500)
+      return 0;
     curl_off_t announced = -1;
     if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
         static_cast<uint64_t>(announced) <= max_body_bytes)
@@ -121,7 +131,11 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
 }
 
-std::string too_large_text() { return "response body larger than " + std::to_string(max_body_bytes) + " bytes"; }
+// The connection is made and the request about to leave: a paced service counts its next turn from now.
+int on_request_leaving(void*, char*, char*, int, int) {
+  note_request_sent();
+  return CURL_PREREQFUNC_OK;
+}
 
 }  // namespace
 
@@ -143,15 +157,18 @@ void interrupt_transfers() {
 
 void release_thread_client() { client.close(); }
 
-Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
+namespace {
+
+// The one transfer behind both getters: with `keep_client_errors`, a 4xx answer is a value.
+Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, bool keep_client_errors) {
   Network& n = network();
   Transfer t;
   t.cancel = options.cancel;
-  if (t.cancelled()) return Failure{curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)};
-  if (!client.open()) return Failure{"the HTTP client could not be created"};
+  t.keep_client_errors = keep_client_errors;
+  if (t.cancelled()) return Failure{cancelled_phrase};
+  if (!client.open()) return Failure{client_failed_phrase};
   CURL* easy = client.easy;
   t.easy = easy;
-  char error[CURL_ERROR_SIZE] = "";
 
   curl_easy_reset(easy);  // keeps the connection and session caches
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -163,7 +180,7 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(easy, CURLOPT_FAILONERROR, keep_client_errors ? 0L : 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes));
@@ -172,13 +189,13 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_leaving);
   if (n.share) curl_easy_setopt(easy, CURLOPT_SHARE, n.share);
 
   CURLM* multi = client.multi;
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{"the HTTP client could not start the request"};
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{client_failed_phrase};
   CURLcode result = CURLE_OK;
-  std::string multi_error;
+  bool multi_failed = false;
   bool aborted = false;
   for (;;) {
     int running = 0;
@@ -191,24 +208,39 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
     }
     if (mc == CURLM_OK && t.cancelled()) aborted = true;
     if (mc == CURLM_OK && !aborted) mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    if (mc != CURLM_OK) multi_error = curl_multi_strerror(mc);
+    if (mc != CURLM_OK) multi_failed = true;
     if (aborted || mc != CURLM_OK) break;
   }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   curl_multi_remove_handle(multi, easy);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // `error` is about to go
 
-  if (aborted) return Failure{curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)};
-  if (!multi_error.empty()) return Failure{multi_error};
-  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_text()};
-  if (result != CURLE_OK) return Failure{error[0] ? std::string(error) : std::string(curl_easy_strerror(result))};
-  return std::move(t.body);
+  if (aborted) return Failure{cancelled_phrase};
+  if (multi_failed) return Failure{client_failed_phrase};
+  // A failing status says more than whatever went wrong with its body.
+  if (status >= 500 || (status >= 400 && !keep_client_errors)) return Failure{status_phrase(status)};
+  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_phrase};
+  if (result != CURLE_OK) return Failure{transfer_phrase(result, status, options.timeout)};
+  return HttpAnswer{status, std::move(t.body)};
+}
+
+}  // namespace
+
+Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
+  Result<HttpAnswer> got = transfer(url, options, false);
+  if (!got) return Failure{got.error()};
+  return std::move(got.value().body);
+}
+
+Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options) {
+  return transfer(url, options, true);
 }
 
 Result<nlohmann::json> parse_json(std::string bytes) {
   try {
     return nlohmann::json::parse(bytes);
-  } catch (const std::exception& e) {
-    return Failure{e.what()};
+  } catch (const std::exception&) {
+    return Failure{unreadable_phrase};
   }
 }
 

@@ -12,6 +12,7 @@
 // redirects to http and https only (at most 10), a whole-call time-out, status 400 and above a failure,
 // bodies of at most `max_body_bytes`. Each thread has its own transfer handle; DNS answers and TLS
 // sessions are shared by all. Every transfer aborts as soon as the process-wide stop flag is set.
+// A failure is told as one of the short French phrases of http_errors.h, never the library's own text.
 
 inline constexpr size_t max_body_bytes = 30'000'000;
 inline constexpr const char* user_agent = "Ravelune/0.1 (application de navigation de bureau)";
@@ -35,12 +36,23 @@ void interrupt_transfers();
 // Frees the calling thread's transfer handle; a thread calls it before it ends.
 void release_thread_client();
 
-// The body's bytes, or the client's description of what failed.
+// The body's bytes, or the phrase of what failed.
 Result<std::string> http_get(const std::string& url, const HttpOptions& options = {});
 
-// A downloaded body as one JSON document, or the parser's description of why it is not one.
+// An answer as it came back.
+struct HttpAnswer {
+  long status = 0;
+  std::string body;
+};
+
+// Like http_get, except that an answer with a 4xx status comes back with its status and body, for a
+// service that explains its refusals there. A 5xx status and every other failure stay failures; the
+// size limit and the time-out are the same.
+Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options = {});
+
+// A downloaded body as one JSON document, or "réponse illisible".
 Result<nlohmann::json> parse_json(std::string bytes);
 
-// The body as one JSON document; a transfer failure passes through unchanged, a parse failure gives
-// the parser's description.
+// The body as one JSON document; a transfer failure passes through unchanged, a body that is not JSON
+// gives "réponse illisible".
 Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options = {});

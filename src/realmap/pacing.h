@@ -3,6 +3,13 @@
 #include <string>
 
 // The public geocoding and routing services ask for at most one request a second from an application.
-// A request's own thread waits here for its turn (never the interface); the wait ends early when the
-// network is being stopped. Services are told apart by their base address.
+// A request's own thread waits here for its turn (never the interface) and starts its transfer as soon
+// as it returns. Turns come in the order they were asked for; each comes `gap` and a small margin after
+// the previous request actually left, so that no two requests reach the server closer than that, however
+// late a thread set off or however long its connection took. The wait ends early when the network is
+// being stopped. Services are told apart by their base address.
 void wait_turn(const std::string& service, std::chrono::milliseconds gap = std::chrono::milliseconds(1000));
+
+// Called by the HTTP client when a request is about to leave, its connection made. If the calling thread
+// was given a turn and has sent nothing since, the next turn of that service counts from now.
+void note_request_sent();

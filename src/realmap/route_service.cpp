@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "realmap/http.h"
+#include "realmap/http_errors.h"
 #include "realmap/jobs.h"
 #include "realmap/pacing.h"
 #include "realmap/real_map.h"
@@ -58,9 +59,29 @@ void step_text(const std::string& type, const std::string& modifier, const std::
   } else if (type == "roundabout" || type == "rotary") {
     step.text = "Au rond-point, prenez la " + ordinal(maneuver) + " sortie vers " + name, step.turn = Turn::Right;
   } else {
+    // A U-turn keeps the sharp-left icon, but is told as what it is.
     step.turn = turn_of(modifier);
-    step.text = step.turn != Turn::Straight ? phrase(step.turn, name) : "Continuez sur " + name;
+    if (modifier == "uturn")
+      step.text = "Faites demi-tour sur " + name;
+    else
+      step.text = step.turn != Turn::Straight ? phrase(step.turn, name) : "Continuez sur " + name;
   }
+}
+
+// The router's answer as the route thread gets it. The router sends its refusals (NoRoute, NoSegment,
+// InvalidQuery…) with a 4xx status and a body naming them: such a body is read like any answer whose
+// "code" is not "Ok". Any other body with a failing status is only that status.
+Result<std::vector<RouteInfo>> routes_from(Result<HttpAnswer> got) {
+  if (!got) return Failure{got.error()};
+  const long status = got.value().status;
+  Result<nlohmann::json> doc = parse_json(std::move(got.value().body));
+  if (status >= 400) {
+    const nlohmann::json* code = doc ? member(doc.value(), "code") : nullptr;
+    const bool refusal = code && code->is_string() && code->get_ref<const std::string&>() != "Ok";
+    if (!refusal) return Failure{status_phrase(status)};
+  }
+  if (!doc) return Failure{doc.error()};
+  return parse_routes(doc.value());
 }
 
 }  // namespace
@@ -174,10 +195,6 @@ void RealMap::request_route(const PlaceHit& destination) {
   // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
   start_background([url, number, sender, service = services.router] {
     wait_turn(service);
-    Result<nlohmann::json> doc = http_json(url);
-    if (!doc)
-      sender.send(RoutesResp{Failure{doc.error()}, number});
-    else
-      sender.send(RoutesResp{parse_routes(doc.value()), number});
+    sender.send(RoutesResp{routes_from(http_get_with_status(url)), number});
   });
 }

@@ -97,15 +97,6 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
   }
 }
 
-std::string parser_error(const std::string& text) {
-  try {
-    const json parsed = json::parse(text);
-    return "(parsed) " + parsed.dump();
-  } catch (const json::exception& e) {
-    return e.what();
-  }
-}
-
 // Answers whose shape lies, sent as raw bytes by the stand-in: each ends in the usual outcome for
 // the user, never an exception or a crash.
 TEST(LyingAnswers, SearchGivesTheNoResultOrErrorLine) {
@@ -118,8 +109,8 @@ TEST(LyingAnswers, SearchGivesTheNoResultOrErrorLine) {
       {R"({"lat": "48.86", "lon": "2.33", "name": "an object, not a list"})", "Aucun résultat. Essayez une autre adresse."},
       {R"([{"lat": 48.86, "lon": "2.33", "name": "lat as a number"}])", "Aucun résultat. Essayez une autre adresse."},
       {R"([{"lat": ["48.86"], "lon": {"v": 2}}, null, 7])", "Aucun résultat. Essayez une autre adresse."},
-      {truncated, "Recherche impossible (" + parser_error(truncated) + "). Vérifiez la connexion internet."},
-      {"", "Recherche impossible (" + parser_error("") + "). Vérifiez la connexion internet."},
+      {truncated, "Recherche impossible (réponse illisible). Vérifiez la connexion internet."},
+      {"", "Recherche impossible (réponse illisible). Vérifiez la connexion internet."},
   };
   for (const Case& c : cases) {
     Mode m;
@@ -171,7 +162,7 @@ TEST(LyingAnswers, RouteGivesTheErrorLineOrWhatIsUsable) {
       {"[]", "Itinéraire impossible : Aucun itinéraire trouvé"},
       {R"({"code": "Ok", "routes": {"0": {"geometry": {"coordinates": [[2.35, 48.85], [2.36, 48.86]]}}}})",
        "Itinéraire impossible : Aucun itinéraire trouvé"},
-      {truncated, "Itinéraire impossible : " + parser_error(truncated)},
+      {truncated, "Itinéraire impossible : réponse illisible"},
       {R"({"code": "Ok", "routes": [{"geometry": {"coordinates": [[2.35, 48.85], [2.36, 48.86]]},
           "legs": [{"steps": [{"maneuver": {"type": "roundabout", "exit": -1}},
                               {"maneuver": {"type": "rotary", "exit": 2.5}, "name": ""}]}]}]})",
@@ -230,8 +221,7 @@ TEST_F(RealFrames, AStalledRouterKeepsTheSpinnerUntilTheTimeOutGivesTheErrorLine
   }
   const auto took = Clock::now() - start;
   ASSERT_TRUE(rm().route_error);
-  EXPECT_TRUE(rm().route_error->starts_with("Itinéraire impossible : ")) << *rm().route_error;
-  EXPECT_NE(rm().route_error->find("imed out"), std::string::npos) << *rm().route_error;
+  EXPECT_EQ(*rm().route_error, "Itinéraire impossible : délai dépassé (20 s)");
   EXPECT_GE(took, 19900ms);
   EXPECT_LT(slowest, 250ms);
   EXPECT_GT(frames, 500);

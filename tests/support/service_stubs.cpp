@@ -65,14 +65,16 @@ ServiceStubs::ServiceStubs()
   server_.set_keep_alive_timeout(1);
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     Request r;
+    r.at = std::chrono::steady_clock::now();
     r.target = req.target;
     for (const auto& [name, value] : req.headers)
       if (!is_library_header(name)) r.headers.emplace(name, value);
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(r));
-    for (const auto& [path, body] : raw_)
-      if (req.path.starts_with(path)) {
-        res.set_content(body, "application/json");
+    for (const Raw& raw : raw_)
+      if (req.path.starts_with(raw.path)) {
+        res.status = raw.status;
+        res.set_content(raw.body, raw.type);
         return httplib::Server::HandlerResponse::Handled;
       }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -142,9 +144,9 @@ void ServiceStubs::hold_reverse(bool held) {
   released_.notify_all();
 }
 
-void ServiceStubs::set_raw(std::string path, std::string body) {
+void ServiceStubs::set_raw(std::string path, std::string body, int status, std::string type) {
   std::lock_guard lock(mutex_);
-  raw_.emplace_back(std::move(path), std::move(body));
+  raw_.push_back(Raw{std::move(path), std::move(body), status, std::move(type)});
 }
 
 void ServiceStubs::set_search(json answer) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,12 +17,13 @@
 // services' own shapes: Nominatim's "/search" and "/reverse" (jsonv2, "lat"/"lon" as strings) and OSRM's
 // "/routed-{car,bike,foot}/route/v1/driving/{lon},{lat};{lon},{lat}" (GeoJSON geometry, roundabout steps
 // with "exit", unnamed steps, integers where a float is usual). Tile paths are answered 404.
-// Every request is recorded with its headers.
+// Every request is recorded with its headers and the moment it arrived.
 class ServiceStubs {
  public:
   struct Request {
     std::string target;        // path and query, as sent
     httplib::Headers headers;  // as sent, without the library's own entries
+    std::chrono::steady_clock::time_point at;  // when it had been read whole
   };
 
   ServiceStubs();
@@ -41,8 +43,9 @@ class ServiceStubs {
   void hold_routes(bool held);
   void hold_reverse(bool held);
 
-  // From now on, requests whose path begins with `path` get exactly these bytes, whatever they ask.
-  void set_raw(std::string path, std::string body);
+  // From now on, requests whose path begins with `path` get exactly these bytes, whatever they ask,
+  // with this status and type (the real router sends its refusals as 400 with a JSON body).
+  void set_raw(std::string path, std::string body, int status = 200, std::string type = "application/json");
 
   // What the stand-ins answer from now on.
   void set_search(nlohmann::json answer);
@@ -67,7 +70,12 @@ class ServiceStubs {
   bool held_ = false;
   bool routes_held_ = false;
   bool reverse_held_ = false;
-  std::vector<std::pair<std::string, std::string>> raw_;
+  struct Raw {
+    std::string path, body;
+    int status;
+    std::string type;
+  };
+  std::vector<Raw> raw_;
   bool stopping_ = false;
   std::vector<Request> requests_;
   nlohmann::json search_;

@@ -1,19 +1,86 @@
-// The HTTP client against the loopback stand-in: bodies, failures, limits, headers, redirects, aborts.
+// The HTTP client against loopback stand-ins: bodies, failures and their French phrases, limits,
+// headers, redirects, aborts, and the router's 4xx answers kept as answers.
 #include "realmap/http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "realmap/http_errors.h"
 #include "support/tile_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// Reads each request, then misbehaves below HTTP, as no HTTP library will: hangs up without a word,
+// hangs up halfway through the announced body, resets the connection, or answers in another protocol.
+class RawServer {
+ public:
+  enum class Act { HangUp, HalfBody, Reset, NotHttp };
+
+  explicit RawServer(Act act) : act_(act) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 8) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      ADD_FAILURE() << "loopback socket: " << std::strerror(errno);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RawServer() {
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      const auto say = [c](std::string_view bytes) { (void)!send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
+      if (act_ == Act::HalfBody) say("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[1, 2");
+      if (act_ == Act::NotHttp) say("SSH-2.0-OpenSSH_9.2\r\n");
+      if (act_ == Act::Reset) {
+        const linger abrupt{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+      }
+      close(c);
+    }
+  }
+
+  Act act_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 TEST(Http, ReadsTheWholeBody) {
   TileServer server;
@@ -27,7 +94,7 @@ TEST(Http, StatusFromFourHundredOnIsAnErrorTextNotABody) {
   for (int code : {400, 404, 429, 500, 503}) {
     Result<std::string> r = http_get(server.base() + "status/" + std::to_string(code));
     ASSERT_FALSE(r) << code;
-    EXPECT_NE(r.error().find(std::to_string(code)), std::string::npos) << r.error();
+    EXPECT_EQ(r.error(), "erreur HTTP " + std::to_string(code));
   }
   EXPECT_TRUE(http_get(server.base() + "status/204"));
 }
@@ -43,7 +110,7 @@ TEST(Http, BodyLimitInEveryTransferShape) {
         EXPECT_EQ(r.value().size(), n) << shape;
       } else {
         ASSERT_FALSE(r) << shape;
-        EXPECT_NE(r.error().find("30000000"), std::string::npos) << r.error();
+        EXPECT_EQ(r.error(), "réponse trop volumineuse") << shape;
       }
     }
   }
@@ -97,7 +164,7 @@ TEST(Http, TimeOutCoversAStalledAnswer) {
   Result<std::string> r = http_get(server.base() + "stall", HttpOptions{300ms});
   const auto took = Clock::now() - start;
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("imed out"), std::string::npos) << r.error();
+  EXPECT_EQ(r.error(), "délai dépassé (1 s)");
   EXPECT_GE(took, 250ms);
   EXPECT_LT(took, 2s);
 }
@@ -138,20 +205,13 @@ TEST(HttpJson, ParsesOneDocument) {
   EXPECT_EQ(r.value()[1], 3);
 }
 
-TEST(HttpJson, InvalidJsonGivesTheParsersText) {
+TEST(HttpJson, ABodyThatIsNotJsonIsUnreadable) {
   TileServer server;
-  for (std::string body : {"<html>oups</html>", "{\"a\": 1", ""}) {
+  for (std::string body : {"<html>oups</html>", "{\"a\": 1", "", "[1] [2]", "\xff\xfe"}) {
     server.answer("/doc", 200, body, "application/json");
-    std::string parser_text;
-    try {
-      nlohmann::json parsed = nlohmann::json::parse(body);
-      ADD_FAILURE() << "parsed: " << parsed.dump();
-    } catch (const nlohmann::json::exception& e) {
-      parser_text = e.what();
-    }
     Result<nlohmann::json> r = http_json(server.base() + "doc");
     ASSERT_FALSE(r) << body;
-    EXPECT_EQ(r.error(), parser_text);
+    EXPECT_EQ(r.error(), "réponse illisible") << body;
   }
 }
 
@@ -160,6 +220,136 @@ TEST(HttpJson, TransferErrorPassesThroughUnchanged) {
   Result<nlohmann::json> r = http_json(server.base() + "status/404");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), http_get(server.base() + "status/404").error());
+}
+
+// What the user reads for each way a request can fail, as the panel's lines take it from http_json.
+// Every case fails at once but the time-out, and none leaves the machine: the unknown host has a
+// label longer than DNS allows, which the resolver refuses without asking any server.
+TEST(HttpPhrases, EachFailureOfARealTransferReadsAsItsFrenchPhrase) {
+  TileServer server;
+  RawServer hang_up(RawServer::Act::HangUp), half_body(RawServer::Act::HalfBody), reset(RawServer::Act::Reset),
+      not_http(RawServer::Act::NotHttp);
+  server.answer("/garbage", 200, "<html>portail captif</html>", "text/html");
+  server.answer("/huge", 200, std::string(max_body_bytes + 1, ' '), "application/json");
+  const std::atomic<bool> cancelled{true};
+  HttpOptions quick;
+  quick.timeout = 300ms;
+  HttpOptions abandoned;
+  abandoned.cancel = &cancelled;
+  struct Case {
+    std::string url;
+    HttpOptions options;
+    std::string phrase;
+  } cases[] = {
+      {"http://127.0.0.1:1/", {}, "serveur injoignable"},
+      {"http://" + std::string(64, 'a') + ".invalid/", {}, "serveur introuvable"},
+      {server.base() + "stall", quick, "délai dépassé (1 s)"},
+      {server.base() + "status/404", {}, "erreur HTTP 404"},
+      {server.base() + "status/500", {}, "erreur HTTP 500"},
+      {server.base() + "garbage", {}, "réponse illisible"},
+      {server.base() + "huge", {}, "réponse trop volumineuse"},
+      {server.base() + "redirect/11", {}, "trop de redirections"},
+      {server.base() + "redirect-to?url=file:///etc/hostname", {}, "redirection refusée"},
+      {"https://127.0.0.1:" + std::to_string(server.port()) + "/hello", {}, "connexion sécurisée impossible"},
+      {hang_up.base(), {}, "aucune réponse du serveur"},
+      {half_body.base(), {}, "réponse incomplète"},
+      {reset.base(), {}, "connexion interrompue"},
+      {not_http.base(), {}, "protocole non pris en charge"},
+      {"ftp://127.0.0.1:1/", {}, "protocole non pris en charge"},
+      {"http://[::1/", {}, "adresse du service invalide"},
+      {server.base() + "hello", abandoned, "requête annulée"},
+  };
+  for (const Case& c : cases) {
+    const auto start = Clock::now();
+    Result<nlohmann::json> r = http_json(c.url, c.options);
+    const auto took = Clock::now() - start;
+    ASSERT_FALSE(r) << c.url;
+    EXPECT_EQ(r.error(), c.phrase) << c.url;
+    EXPECT_LT(took, 2s) << c.url;
+  }
+}
+
+// The code table itself, with the codes a loopback stand-in cannot bring about.
+TEST(HttpPhrases, EveryCurlCodeAndStatus) {
+  struct Case {
+    CURLcode code;
+    long status;
+    std::chrono::milliseconds timeout;
+    const char* phrase;
+  } cases[] = {
+      {CURLE_HTTP_RETURNED_ERROR, 404, 20s, "erreur HTTP 404"},
+      {CURLE_HTTP_RETURNED_ERROR, 0, 20s, "erreur HTTP"},
+      {CURLE_OK, 503, 20s, "erreur HTTP 503"},
+      {CURLE_OPERATION_TIMEDOUT, 0, 20s, "délai dépassé (20 s)"},
+      {CURLE_OPERATION_TIMEDOUT, 200, 1500ms, "délai dépassé (2 s)"},
+      {CURLE_OPERATION_TIMEDOUT, 0, 300ms, "délai dépassé (1 s)"},
+      {CURLE_COULDNT_RESOLVE_HOST, 0, 20s, "serveur introuvable"},
+      {CURLE_COULDNT_CONNECT, 0, 20s, "serveur injoignable"},
+      {CURLE_COULDNT_RESOLVE_PROXY, 0, 20s, "proxy introuvable"},
+      {CURLE_PROXY, 0, 20s, "erreur du proxy"},
+      {CURLE_PEER_FAILED_VERIFICATION, 0, 20s, "connexion sécurisée impossible"},
+      {CURLE_SSL_CACERT_BADFILE, 0, 20s, "connexion sécurisée impossible"},
+      {CURLE_SSL_CERTPROBLEM, 0, 20s, "connexion sécurisée impossible"},
+      {CURLE_SEND_ERROR, 0, 20s, "connexion interrompue"},
+      {CURLE_HTTP2_STREAM, 200, 20s, "connexion interrompue"},
+      {CURLE_PARTIAL_FILE, 200, 20s, "réponse incomplète"},
+      {CURLE_GOT_NOTHING, 0, 20s, "aucune réponse du serveur"},
+      {CURLE_FILESIZE_EXCEEDED, 200, 20s, "réponse trop volumineuse"},
+      {CURLE_WEIRD_SERVER_REPLY, 0, 20s, "réponse illisible"},
+      {CURLE_BAD_CONTENT_ENCODING, 200, 20s, "réponse illisible"},
+      {CURLE_TOO_MANY_REDIRECTS, 302, 20s, "trop de redirections"},
+      {CURLE_UNSUPPORTED_PROTOCOL, 301, 20s, "redirection refusée"},
+      {CURLE_UNSUPPORTED_PROTOCOL, 0, 20s, "protocole non pris en charge"},
+      {CURLE_URL_MALFORMAT, 0, 20s, "adresse du service invalide"},
+      {CURLE_ABORTED_BY_CALLBACK, 0, 20s, "requête annulée"},
+      {CURLE_OUT_OF_MEMORY, 0, 20s, "client réseau indisponible"},
+      {CURLE_FAILED_INIT, 0, 20s, "client réseau indisponible"},
+      {CURLE_REMOTE_ACCESS_DENIED, 0, 20s, "erreur réseau 9"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(transfer_phrase(c.code, c.status, c.timeout), c.phrase) << c.code << " " << c.status;
+}
+
+// For the router: a refusal with a 4xx status comes back as an answer to read, within the same limits.
+TEST(HttpWithStatus, ClientErrorsComeWithTheirBodyOthersStayFailures) {
+  TileServer server;
+  const std::string refusal = R"({"code":"NoRoute","message":"Impossible route between points"})";
+  server.answer("/refused", 400, refusal, "application/json");
+  server.answer("/gone", 404, "", "text/plain");
+  server.answer("/broken", 500, R"({"code":"NoRoute"})", "application/json");
+  server.answer("/broken-huge", 502, std::string(max_body_bytes + 1, ' '), "application/json");
+  server.answer("/refused-huge", 400, std::string(max_body_bytes + 1, ' '), "application/json");
+  HttpOptions quick;
+  quick.timeout = 300ms;
+  struct Case {
+    std::string path;
+    HttpOptions options;
+    long status;  // 0: a failure
+    std::string body_or_phrase;
+  } cases[] = {
+      {"refused", {}, 400, refusal},
+      {"gone", {}, 404, ""},
+      {"hello", {}, 200, "bonjour"},
+      {"redirect/2", {}, 200, "bonjour"},
+      {"broken", {}, 0, "erreur HTTP 500"},
+      {"status/503", {}, 0, "erreur HTTP 503"},
+      {"broken-huge", {}, 0, "erreur HTTP 502"},  // a server error's body is not read at all
+      {"refused-huge", {}, 0, "réponse trop volumineuse"},
+      {"stall", quick, 0, "délai dépassé (1 s)"},
+  };
+  for (const Case& c : cases) {
+    Result<HttpAnswer> r = http_get_with_status(server.base() + c.path, c.options);
+    if (c.status == 0) {
+      ASSERT_FALSE(r) << c.path;
+      EXPECT_EQ(r.error(), c.body_or_phrase) << c.path;
+    } else {
+      ASSERT_TRUE(r) << c.path << ": " << r.error();
+      EXPECT_EQ(r.value().status, c.status) << c.path;
+      EXPECT_EQ(r.value().body, c.body_or_phrase) << c.path;
+    }
+  }
+  // The plain getter still refuses the same 4xx answer.
+  EXPECT_EQ(http_get(server.base() + "refused").error(), "erreur HTTP 400");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "realmap/pacing.h"
+#include "realmap/real_map.h"
+#include "support/service_stubs.h"
 
 namespace {
 
@@ -28,6 +31,67 @@ TEST(Pacing, RequestsToOneServiceLeaveAtLeastTheGapApartWhateverTheThread) {
   std::sort(left.begin(), left.end());
   for (size_t i = 0; i < left.size(); ++i)
     EXPECT_GE(left[i] - start, gap * static_cast<int>(i + 1) - milliseconds(2)) << i;
+}
+
+// A request whose connection took long: the next turn counts from when it left, not from its turn. Only
+// the thread given the turn has a say, and only once.
+TEST(Pacing, TheGapRunsFromWhenTheRequestLeft) {
+  const milliseconds gap(100);
+  const std::string service = "http://pacing.test/d";
+  wait_turn(service, gap);
+  std::this_thread::sleep_for(milliseconds(80));  // its connection being made
+  const auto left = clock_type::now();
+  note_request_sent();
+  clock_type::time_point next;
+  std::thread([&] {
+    note_request_sent();  // a thread without a turn, as a tile download
+    wait_turn(service, gap);
+    next = clock_type::now();
+  }).join();
+  EXPECT_GE(next - left, gap);
+  EXPECT_LT(next - left, gap + milliseconds(60));
+
+  std::this_thread::sleep_for(milliseconds(200));
+  note_request_sent();  // said already: the turn after this one is not pushed back
+  const auto start = clock_type::now();
+  wait_turn(service, gap);
+  EXPECT_LT(clock_type::now() - start, milliseconds(20));
+}
+
+std::vector<clock_type::time_point> arrivals(const std::vector<ServiceStubs::Request>& requests) {
+  std::vector<clock_type::time_point> at;
+  for (const ServiceStubs::Request& r : requests) at.push_back(r.at);
+  std::sort(at.begin(), at.end());
+  return at;
+}
+
+// Searches, a reverse lookup and route requests fired in a row by the real map, each on its own thread:
+// at the stand-in, which notes when each one arrives, no two to the same service come closer than a
+// second, however late a thread set off after its turn was due.
+TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
+  ServiceStubs stubs;
+  RealMap rm{stubs.urls()};
+  rm.repaint = [] {};
+  const PlaceHit louvre{"Musée du Louvre", "", "museum", world_from_lon_lat(2.337644, 48.8606111)};
+  for (int i = 0; i < 3; ++i) {
+    rm.query = "Louvre " + std::to_string(i);
+    rm.do_search();
+    rm.request_route(louvre);
+  }
+  rm.reverse(world_from_lon_lat(2.35, 48.86));
+  std::vector<ServiceStubs::Request> geocoder, router;
+  for (const auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end;
+       std::this_thread::sleep_for(milliseconds(10))) {
+    geocoder = stubs.requests_to("/search");
+    for (ServiceStubs::Request& r : stubs.requests_to("/reverse")) geocoder.push_back(std::move(r));
+    router = stubs.requests_to("/routed-car/");
+    if (geocoder.size() == 4 && router.size() == 3) break;
+  }
+  ASSERT_EQ(geocoder.size(), 4u);
+  ASSERT_EQ(router.size(), 3u);
+  for (const auto& [service, at] : {std::pair{"geocoder", arrivals(geocoder)}, std::pair{"router", arrivals(router)}})
+    for (size_t i = 1; i < at.size(); ++i)
+      EXPECT_GE(at[i] - at[i - 1], milliseconds(1000)) << service << " " << i;
 }
 
 TEST(Pacing, AnotherServiceDoesNotWait) {

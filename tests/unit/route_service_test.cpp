@@ -155,7 +155,7 @@ TEST(ParseRoutes, StepTextAndTurnByManeuver) {
       {step("off ramp", nullptr, "D906", 10), "Prenez la sortie vers D906", Turn::Straight},
       {step("turn", "straight", "Rue Oberkampf", 10), "Continuez sur Rue Oberkampf", Turn::Straight},
       {step("turn", "left", "Rue Oberkampf", 10), phrase(Turn::Left, "Rue Oberkampf"), Turn::Left},
-      {step("end of road", "uturn", nullptr, 10), phrase(Turn::SharpLeft, "la route"), Turn::SharpLeft},
+      {step("end of road", "uturn", nullptr, 10), "Faites demi-tour sur la route", Turn::SharpLeft},
       {step("new name", nullptr, 17, 10), "Continuez sur la route", Turn::Straight},
       {step("continue", "sharp right", "Quai", 10), phrase(Turn::SharpRight, "Quai"), Turn::SharpRight},
       {step("", "", "Quai", 10), "Continuez sur Quai", Turn::Straight},
@@ -170,6 +170,54 @@ TEST(ParseRoutes, StepTextAndTurnByManeuver) {
     EXPECT_EQ(r.value()[0].steps[0].text, c.text) << c.step;
     EXPECT_EQ(r.value()[0].steps[0].turn, c.turn) << c.step;
   }
+}
+
+// A U-turn is told as one wherever the turn's own phrase would be used; it keeps the sharp-left icon.
+// Maneuvers with their own texts keep them.
+TEST(ParseRoutes, AUTurnReadsAsOne) {
+  struct Case {
+    const char* type;
+    const char* name;
+    std::string text;
+    Turn turn;
+  } cases[] = {
+      {"turn", "Rue Oberkampf", "Faites demi-tour sur Rue Oberkampf", Turn::SharpLeft},
+      {"continue", "Quai de Valmy", "Faites demi-tour sur Quai de Valmy", Turn::SharpLeft},
+      {"end of road", "", "Faites demi-tour sur la route", Turn::SharpLeft},
+      {"new name", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::SharpLeft},
+      {"notification", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::SharpLeft},
+      {"fork", "A6", "À l'embranchement, restez sur A6", Turn::SharpLeft},
+      {"merge", "A6", "Insérez-vous sur A6", Turn::SharpLeft},
+      {"on ramp", "A6", "Prenez la bretelle vers A6", Turn::SharpLeft},
+      {"off ramp", "D906", "Prenez la sortie vers D906", Turn::SharpLeft},
+      {"roundabout", "Avenue Foch", "Au rond-point, prenez la 1re sortie vers Avenue Foch", Turn::Right},
+      {"depart", "Rue de Rivoli", "Partez sur Rue de Rivoli", Turn::Straight},
+      {"arrive", "Rue de Rivoli", "Vous êtes arrivé à destination", Turn::Arrive},
+  };
+  for (const Case& c : cases) {
+    Result<std::vector<RouteInfo>> r = parse_routes(
+        answer_with({{"geometry", line(100)}, {"legs", {{{"steps", {step(c.type, "uturn", c.name, 10)}}}}}}));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r.value()[0].steps[0].text, c.text) << c.type;
+    EXPECT_EQ(r.value()[0].steps[0].turn, c.turn) << c.type;
+  }
+}
+
+// The real router sends its refusals with status 400; once the route thread has kept such a body,
+// its message is the error, as for any answer whose code is not "Ok".
+TEST(ParseRoutes, TheRoutersRefusalsGiveTheirMessage) {
+  struct Case {
+    const char* body;
+    const char* error;
+  } cases[] = {
+      {R"({"code":"NoRoute","message":"Impossible route between points"})", "Impossible route between points"},
+      {R"({"code":"NoSegment","message":"Could not find a matching segment for any coordinate"})",
+       "Could not find a matching segment for any coordinate"},
+      {R"({"code":"InvalidQuery","message":"Query string malformed close to position 28"})",
+       "Query string malformed close to position 28"},
+      {R"({"code":"NoSegment"})", "Aucun itinéraire trouvé"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(json::parse(c.body)), c.error) << c.body;
 }
 
 TEST(ParseRoutes, RoundaboutOrdinalFromTheExitNumber) {

@@ -1,0 +1,115 @@
+// What the side panel says when the router or the geocoder fails, through whole headless frames against
+// loopback stand-ins: the router's own refusals (sent with status 400, as the real one does) read as its
+// message, every other failure as the client's short French phrase inside the panel's sentence.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/ravelune_app.h"
+#include "realmap/real_map.h"
+#include "support/headless_ui.h"
+#include "support/service_stubs.h"
+
+namespace {
+
+const PlaceHit louvre{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.337644, 48.8606111)};
+
+// One application on its own stand-ins, so that no case waits for another's turn at the router.
+struct Session {
+  ServiceStubs stubs;
+  HeadlessUi ui;
+  std::unique_ptr<RaveluneApp> app;
+  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
+
+  explicit Session(std::function<void(ServiceUrls&)> adjust = {}) {
+    ServiceUrls urls = stubs.urls();
+    if (adjust) adjust(urls);
+    app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
+    run();
+  }
+  RealMap& rm() { return app->realmap; }
+  void run() { ui.frames(1, frame); }
+  bool run_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 600; ++i) {
+      run();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+};
+
+TEST(RealErrors, TheRoutersRefusalsReadAsItsMessageOtherFailuresAsTheirPhrase) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string line;
+  } cases[] = {
+      {400, R"({"code":"NoRoute","message":"Impossible route between points"})",
+       "Itinéraire impossible : Impossible route between points"},
+      {400, R"({"code":"NoSegment","message":"Could not find a matching segment for any coordinate"})",
+       "Itinéraire impossible : Could not find a matching segment for any coordinate"},
+      {400, R"({"code":"InvalidQuery","message":"Query string malformed close to position 28"})",
+       "Itinéraire impossible : Query string malformed close to position 28"},
+      {400, R"({"code":"NoRoute"})", "Itinéraire impossible : Aucun itinéraire trouvé"},
+      {200, R"({"code":"NoRoute","message":"Impossible route between points"})",
+       "Itinéraire impossible : Impossible route between points"},
+      {400, "<html><body><h1>400 Bad Request</h1></body></html>", "Itinéraire impossible : erreur HTTP 400"},
+      {400, R"({"message":"no code"})", "Itinéraire impossible : erreur HTTP 400"},
+      {404, R"({"code":"Ok","routes":[]})", "Itinéraire impossible : erreur HTTP 404"},
+      {500, R"({"code":"NoRoute","message":"Impossible route between points"})",
+       "Itinéraire impossible : erreur HTTP 500"},
+      {200, "<html>portail captif</html>", "Itinéraire impossible : réponse illisible"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.body);
+    Session s;
+    s.stubs.set_raw("/routed-", c.body, c.status, c.body.starts_with("<") ? "text/html" : "application/json");
+    s.rm().place = louvre;
+    s.run();
+    ASSERT_TRUE(s.ui.click("Itinéraire", s.frame));
+    ASSERT_TRUE(s.run_until([&] { return !s.rm().routing; }));
+    s.run();
+    EXPECT_EQ(s.rm().route_error, c.line);
+    EXPECT_TRUE(s.ui.probe.has_text(c.line));
+    EXPECT_TRUE(s.rm().routes.empty());
+    EXPECT_EQ(s.stubs.requests_to("/routed-car/").size(), 1u);
+  }
+}
+
+// The geocoder keeps every status from 400 on a failure, whatever its body.
+TEST(RealErrors, TheSearchLineNamesTheFailureInFrench) {
+  struct Case {
+    int status;
+    std::string body;
+    bool refused;  // the geocoder's port is closed
+    std::string error;
+  } cases[] = {
+      {400, R"({"error":{"code":400,"message":"Nothing to search for."}})", false, "erreur HTTP 400"},
+      {503, "", false, "erreur HTTP 503"},
+      {200, "<html>portail captif</html>", false, "réponse illisible"},
+      {200, "[]", true, "serveur injoignable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.body);
+    Session s([&](ServiceUrls& urls) {
+      if (c.refused) urls.geocoder = "http://127.0.0.1:1";
+    });
+    s.stubs.set_raw("/search", c.body, c.status);
+    ASSERT_TRUE(s.ui.click("real-query", s.frame));
+    s.ui.type("Louvre");
+    s.run();
+    ASSERT_TRUE(s.ui.click("Rechercher", s.frame));
+    ASSERT_TRUE(s.run_until([&] { return !s.rm().searching; }));
+    s.run();
+    const std::string line = "Recherche impossible (" + c.error + "). Vérifiez la connexion internet.";
+    EXPECT_EQ(s.rm().status, line);
+    EXPECT_TRUE(s.ui.probe.has_text(line));
+  }
+}
+
+}  // namespace
