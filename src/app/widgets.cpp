@@ -126,3 +126,4 @@ void spinner(float size, Rgba color) {
   dl->PathArcTo(c, r, start, start + 4.2f, 24);
   dl->PathStroke(to_imu32(color), 0, size * 0.12f);
 }
+  probe_item("spinner");

@@ -83,6 +83,7 @@ void RealMap::start_nav() {
 void RealMap::stop_nav() {
   me = car_position();
   nav.reset();
+  if (reroute_pending) routing = reroute_pending = false;  // its answer is for a drive that is over
   routes.clear();
   follow = false;
 }
@@ -155,8 +156,8 @@ void RealMap::nav_step(float sim_dt) {
     std::optional<double> at = along_driven(n, rep.pos);
     if (!at || *at <= n.progress + 150.0) continue;
     if (dest) {
-      reroute_pending = true;
       request_route(PlaceHit(*dest));
+      reroute_pending = true;
     }
     break;
   }
@@ -205,8 +206,8 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
 
 void RealMap::start_demo() {
   demo_pending = true;
-  place = PlaceHit{"Tour Eiffel", "Champ de Mars, 5 Avenue Anatole France, Paris", "Monument",
-                   world_from_lon_lat(2.2945, 48.8584)};
+  set_place(PlaceHit{"Tour Eiffel", "Champ de Mars, 5 Avenue Anatole France, Paris", "Monument",
+                     world_from_lon_lat(2.2945, 48.8584)});
   request_route(PlaceHit(*place));
 }
 

@@ -138,11 +138,10 @@ void rename_from_label(PlaceHit& place, std::string_view label) {
 void RealMap::do_search() {
   const std::string trimmed(trim_spaces(query));
   if (trimmed.empty()) return;
-  ++seq;
+  const uint64_t number = begin_request();
   searching = true;
   status.reset();
   const std::string url = search_url(services.geocoder, trimmed, view_center);
-  const uint64_t number = seq;
   spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
     wait_turn(service);
     Result<nlohmann::json> doc = http_json(url);
@@ -153,11 +152,11 @@ void RealMap::do_search() {
 
 void RealMap::reverse(WorldPoint point) {
   const double lat = lat_of(point), lon = lon_of(point);
-  place = PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point};
+  set_place(PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point});
   routes.clear();
-  ++seq;
+  const uint64_t number = begin_request();
+  naming = true;
   const std::string url = reverse_url(services.geocoder, lat, lon);
-  const uint64_t number = seq;
   spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
     wait_turn(service);
     Result<nlohmann::json> doc = http_json(url);
@@ -170,7 +169,7 @@ void RealMap::select_place(const PlaceHit& hit) {
   view_center = hit.pos;
   zoom = std::max(zoom, 15.0);
   follow = false;
-  place = hit;
+  set_place(hit);
   routes.clear();
   route_error.reset();
 }

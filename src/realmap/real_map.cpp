@@ -44,12 +44,36 @@ void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
 }
 
 void RealMap::handle_responses(Host& host) {
+uint64_t RealMap::begin_request() {
+  searching = routing = naming = reroute_pending = false;
+  return ++seq;
+}
+
+void RealMap::drop_requests() {
+  if (routing && !reroute_pending) dest.reset();
+  begin_request();
+}
+
+void RealMap::drop_route() {
+  // A reroute belongs to the drive, not to the place on the card or the position it left from.
+  if (routing && !reroute_pending) {
+    routing = false;
+    dest.reset();
+  }
+}
+
+void RealMap::set_place(std::optional<PlaceHit> next) {
+  naming = false;
+  drop_route();
+  place = std::move(next);
+}
+
   for (Resp& resp : rx.drain()) {
     std::visit(
         [this, &host](auto& r) {
           using T = std::decay_t<decltype(r)>;
           if constexpr (std::is_same_v<T, SearchResp>) {
-            if (r.seq != seq) return;
+            if (r.seq != seq || !searching) return;
             searching = false;
             if (!r.result) {
               status = "Recherche impossible (" + r.result.error() + "). Vérifiez la connexion internet.";
@@ -63,10 +87,11 @@ void RealMap::handle_responses(Host& host) {
               hits.clear();
             }
           } else if constexpr (std::is_same_v<T, ReverseResp>) {
-            if (r.seq != seq || !place || !r.label) return;
-            rename_from_label(*place, *r.label);
+            if (r.seq != seq || !naming) return;
+            naming = false;
+            if (place && r.label) rename_from_label(*place, *r.label);
           } else if constexpr (std::is_same_v<T, RoutesResp>) {
-            if (r.seq != seq) return;
+            if (r.seq != seq || !routing) return;
             routing = false;
             if (!r.result) {
               if (reroute_pending) {

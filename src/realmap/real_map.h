@@ -56,8 +56,11 @@ struct RealMap {
   uint32_t points = 1240;
   bool satellite = false;
   bool follow = false;
+  // A request in flight has its flag set only while its answer can still apply: a newer request of any
+  // kind, or a change of what it was asked about, clears it, and an answer whose flag is clear is dropped.
   bool searching = false;
   bool routing = false;
+  bool naming = false;  // the reverse lookup of the provisional `place`
   bool reroute_pending = false;
   bool report_menu_open = false;
   bool show_steps = false;
@@ -94,6 +97,12 @@ struct RealMap {
   void request_route(const PlaceHit& destination);
 
   void toast(std::string text, Rgba color);
+
+  // Requests and what they were asked about (real_map.cpp).
+  uint64_t begin_request();          // a new request number; every older request is overtaken
+  void drop_requests();              // nothing in flight applies any more (another city)
+  void drop_route();                 // the start or the destination changed: the itineraries in flight are stale
+  void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one
 
   // Reports on the real map.
   GeoReport& push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset);

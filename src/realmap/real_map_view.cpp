@@ -209,7 +209,7 @@ void RealMap::map(const Palette& pal, Host& host) {
     const WorldPoint w = menu_point;
     if (!nav) {
       if (ImGui::Button("Itinéraire vers ce lieu")) {
-        place = picked_point(w);
+        set_place(picked_point(w));
         request_route(*place);
         ImGui::CloseCurrentPopup();
       }
@@ -220,6 +220,7 @@ void RealMap::map(const Palette& pal, Host& host) {
         routes.clear();
         ImGui::CloseCurrentPopup();
       }
+        drop_route();
       probe_item("Définir comme ma position");
       ImGui::Separator();
     }

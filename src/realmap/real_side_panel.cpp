@@ -90,7 +90,8 @@ bool RealMap::side(const Palette& pal, bool& night) {
       routes.clear();
       hits.clear();
       reports.clear();
-      place.reset();
+      set_place(std::nullopt);
+      drop_requests();  // every answer in flight was asked about the city left behind
       follow = false;
     }
     space(6);
@@ -167,7 +168,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
       probe_item("Fermer");
       if (route) request_route(p);
       if (close) {
-        place.reset();
+        set_place(std::nullopt);
         routes.clear();
       }
     }

@@ -182,7 +182,7 @@ Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) {
 }
 
 void RealMap::request_route(const PlaceHit& destination) {
-  ++seq;
+  const uint64_t number = begin_request();
   routing = true;
   route_error.reset();
   routes.clear();
@@ -190,7 +190,6 @@ void RealMap::request_route(const PlaceHit& destination) {
   const WorldPoint start = nav ? point_at(nav->route, nav->progress).pos : me;
   dest = destination;
   const std::string url = route_url(services.router, mode, start, destination.pos);
-  const uint64_t number = seq;
   Sender<Resp> sender = tx;
   // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
   start_background([url, number, sender, service = services.router] {

@@ -306,7 +306,8 @@ TEST_F(RealMapUi, AnAnswerOvertakenByANewerRequestIsDropped) {
   ASSERT_TRUE(run_until([&] { return *posted == 2; }));
   run();
   EXPECT_TRUE(rm().hits.empty());
-  EXPECT_TRUE(rm().searching);  // only an answer to the current number clears it
+  EXPECT_FALSE(rm().searching);  // the click overtook the search: no spinner waits for it
+  EXPECT_FALSE(ui.probe.items.count("spinner"));
   EXPECT_EQ(rm().place->name, "Hôtel de Ville");
   EXPECT_FALSE(rm().status);
 }

@@ -89,7 +89,7 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
     EXPECT_EQ(m.rm.routes.size(), 2u);
     EXPECT_FALSE(m.rm.route_error);
     EXPECT_TRUE(m.rm.hits.empty());
-    EXPECT_TRUE(m.rm.searching);  // only an answer to the current number clears it
+    EXPECT_FALSE(m.rm.searching);  // overtaken: its spinner stopped when the newer request began
     EXPECT_FALSE(m.rm.status);
     ASSERT_TRUE(m.rm.place);
     EXPECT_EQ(m.rm.place->name, "Lieu sélectionné");

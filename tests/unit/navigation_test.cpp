@@ -593,7 +593,7 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
     RealMap rm(offline());
     drive(rm, route, 1000);
     rm.routes.clear();
-    rm.reroute_pending = true;
+    rm.reroute_pending = rm.routing = true;
     const RouteInfo other = shifted_east(meridian_route(7000), 300);
     const uint64_t rng = rm.rng;
     rm.tx.send(RoutesResp{std::vector<RouteInfo>{other}, rm.seq});
@@ -606,7 +606,7 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
   // A failed demonstration stays pending and says why.
   {
     RealMap rm(offline());
-    rm.demo_pending = true;
+    rm.demo_pending = rm.routing = true;
     rm.tx.send(RoutesResp{Failure{"Connexion refusée"}, rm.seq});
     rm.handle_responses(host);
     EXPECT_TRUE(rm.demo_failed);
@@ -645,7 +645,7 @@ TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
   const RouteInfo first = meridian_route(5000, 500), second = shifted_east(meridian_route(5600, 560), 400);
   rm.clock = 1000;
   rm.seq = 7;
-  rm.demo_pending = true;
+  rm.demo_pending = rm.routing = true;
   rm.dest = eiffel();
   Xorshift64 g{rm.rng};
   for (int i = 0; i < 25; ++i) g.next();  // 3 + 2 itinerary reports of five draws each
