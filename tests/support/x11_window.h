@@ -20,6 +20,18 @@ inline std::optional<std::string> utf8_name(Display* d, Window w) {
   return name;
 }
 
+// Depth-first search of the window tree for the window titled `wanted`.
+inline Window find_window(Display* d, Window root, const std::string& wanted) {
+  if (std::optional<std::string> name = utf8_name(d, root); name && *name == wanted) return root;
+  Window r = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, root, &r, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = find_window(d, children[i], wanted);
+  if (children) XFree(children);
+  return found;
+}
+
 // Asks a window to close as a window manager would: WM_PROTOCOLS carrying WM_DELETE_WINDOW.
 inline void send_wm_delete(Display* d, Window w) {
   XEvent ev{};
