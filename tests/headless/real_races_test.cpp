@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 enum class Held { Reverse, Route, Search };
 
 // What the user does while the answer is held.
-enum class Act { PickResult, ClickMap, Close, OtherCity, SetPosition, Search, RouteToPoint };
+enum class Act { PickResult, ClickMap, Close, OtherCity, SetPosition, Search, RouteToPoint, Clear };
 
 const char* name_of(Act a) {
   switch (a) {
@@ -38,6 +38,7 @@ const char* name_of(Act a) {
     case Act::SetPosition: return "Définir comme ma position";
     case Act::Search: return "search";
     case Act::RouteToPoint: return "Itinéraire vers ce lieu";
+    case Act::Clear: return "Effacer";
   }
   return "?";
 }
@@ -160,6 +161,7 @@ class RealRaces : public ::testing::Test {
         run();
         ASSERT_TRUE(click(a == Act::SetPosition ? "Définir comme ma position" : "Itinéraire vers ce lieu"));
         break;
+      case Act::Clear: ASSERT_TRUE(click("Effacer")); break;
       case Act::Search:
         ASSERT_TRUE(click("real-query"));
         ui.type(" Louvre");
@@ -209,7 +211,7 @@ TEST_F(RealRaces, HeldAnswersNeverChangeAPlaceTheyWereNotAskedFor) {
       {Held::Route, Act::SetPosition, false},  {Held::Route, Act::ClickMap, false},
       {Held::Route, Act::Search, false},       {Held::Search, Act::ClickMap, false},
       {Held::Search, Act::PickResult, false},  {Held::Search, Act::PickResult, true},
-      {Held::Search, Act::OtherCity, false},
+      {Held::Search, Act::OtherCity, false},   {Held::Search, Act::Clear, false},
   };
   for (const Race& race : races) {
     SCOPED_TRACE(testing::Message() << "held " << static_cast<int>(race.held) << ", then " << name_of(race.act)
@@ -281,6 +283,10 @@ TEST_F(RealRaces, HeldAnswersNeverChangeAPlaceTheyWereNotAskedFor) {
       case Act::Search:
         EXPECT_TRUE(rm().routes.empty());
         EXPECT_EQ(rm().hits.size(), 3u);
+        break;
+      case Act::Clear:
+        EXPECT_TRUE(rm().hits.empty());
+        EXPECT_TRUE(rm().query.empty());
         break;
     }
   }
