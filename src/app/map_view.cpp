@@ -5,6 +5,7 @@
 #include "app/fonts.h"
 #include "app/format.h"
 #include "app/icons.h"
+#include "app/overlays.h"
 #include "app/paint.h"
 #include "app/ravelune_app.h"
 #include "app/ui_probe.h"
@@ -346,8 +347,7 @@ void RaveluneApp::map(const Palette& pal) {
     std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
                        " · " + report_age(clock, r.created) + " · " + std::to_string(r.thanks) + " merci · " +
                        std::to_string(r.confirmations) + " confirmations";
-    draw_report_card(dl, hovered_road + ImVec2(18, -60), text, pal.panel_fill, pal.panel_text,
-                     with_opacity(pal.panel_muted, 50));
+    report_card(dl, hovered_road, text, pal, map_rect);
   }
   dl->PopClipRect();
 

@@ -1,5 +1,7 @@
 #include "app/overlays.h"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -310,6 +312,44 @@ void RaveluneApp::overlays(const Palette& pal) {
   }
 }
 
+EscapeCloses escape_target(bool popup_open, bool report_menu_open, bool card_open) {
+  if (popup_open) return EscapeCloses::Popup;
+  if (report_menu_open) return EscapeCloses::ReportMenu;
+  if (card_open) return EscapeCloses::Card;
+  return EscapeCloses::Nothing;
+}
+
+EscapeCloses escape_press(bool& report_menu_open, bool card_open) {
+  if (ImGui::GetIO().WantTextInput || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    return EscapeCloses::Nothing;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const EscapeCloses target = escape_target(g.OpenPopupStack.Size > 0, report_menu_open, card_open);
+  if (target == EscapeCloses::Popup) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+  if (target == EscapeCloses::ReportMenu) report_menu_open = false;
+  return target;
+}
+
+ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map) {
+  const ImVec2 icon = road + ImVec2(0, -16);  // the pin's round head
+  float x = road.x + 18;
+  if (x + size.x > map.max.x) x = road.x - 18 - size.x;
+  float y = road.y - 60;
+  if (y < map.min.y)
+    y = icon.y;  // below: its top level with the pin's head
+  else if (y + size.y > map.max.y)
+    y = icon.y - size.y;  // above: its bottom level with the pin's head
+  x = std::max(map.min.x, std::min(x, map.max.x - size.x));
+  y = std::max(map.min.y, std::min(y, map.max.y - size.y));
+  return ImVec2(x, y);
+}
+
+void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map) {
+  // The card's size as draw_report_card lays it out: the text wrapped at 320, plus (16, 12).
+  const ImVec2 size = font_at(12.5f)->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str()) + ImVec2(16, 12);
+  draw_report_card(dl, report_card_origin(road, size, map), text, pal.panel_fill, pal.panel_text,
+                   with_opacity(pal.panel_muted, 50));
+}
+
 void RaveluneApp::map_keys() {
   ImGuiIO& io = ImGui::GetIO();
   if (io.WantTextInput) return;
@@ -317,5 +357,5 @@ void RaveluneApp::map_keys() {
     if (ch == '+' || ch == '=') zoom = std::clamp(zoom * 1.3f, 0.15f, 3.0f);
     if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom * 0.7692308f, 0.15f, 3.0f);
   }
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) report_menu_open = false;
+  if (escape_press(report_menu_open, arrival.has_value() && !driving) == EscapeCloses::Card) arrival.reset();
 }

@@ -10,6 +10,7 @@
 
 #include "app/palette.h"
 #include "app/report.h"
+#include "common/screen_rect.h"
 
 struct RaveluneApp;
 
@@ -63,3 +64,22 @@ struct TripBarAnswer {
 };
 TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
                        float metres_left, const Palette& pal);
+
+// What one press of Escape closes, topmost first: an open popup of the toolkit (the map's context menu,
+// a combo's list), then the report menu, then the mode's card (the real map's place, the simulated city's
+// arrival card).
+enum class EscapeCloses { Nothing, Popup, ReportMenu, Card };
+EscapeCloses escape_target(bool popup_open, bool report_menu_open, bool card_open);
+
+// Escape of this frame, read once every window is laid out: closes the topmost popup itself, clears
+// `report_menu_open`, or returns Card for the caller to close its card. Nothing happens while a text field
+// has the keyboard: there Escape only leaves the field (text_field).
+EscapeCloses escape_press(bool& report_menu_open, bool card_open);
+
+// Where the details card of a hovered report goes, `size` being the card's: right of the pin and above
+// its road point `road`; left of the pin when it would cross the map's right edge, below or above when it
+// would cross the top or bottom edge; then held inside the map (its top-left corner when it is larger).
+ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map);
+
+// The details card of a hovered report with its text, placed by report_card_origin.
+void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map);

@@ -33,3 +33,25 @@ inline constexpr Palette night_palette{
 };
 
 constexpr const Palette& palette_for(bool night) { return night ? night_palette : day_palette; }
+
+// Check boxes, combos and text fields: a fill set apart from the panel's and a 1-point edge in the muted
+// colour, so that an empty field or an unchecked box never vanishes into the panel (white on white by day).
+struct FieldColors {
+  Rgba fill;
+  Rgba hovered;
+  Rgba active;
+  Rgba edge;
+};
+
+// `a` moved towards `b` by `percent`, for opaque colours.
+constexpr Rgba blend(Rgba a, Rgba b, float percent) {
+  auto mix = [percent](uint8_t x, uint8_t y) {
+    return static_cast<uint8_t>(x + (static_cast<float>(y) - static_cast<float>(x)) * percent / 100.0f + 0.5f);
+  };
+  return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255};
+}
+
+constexpr FieldColors field_colors(const Palette& p) {
+  return {blend(p.panel_fill, p.panel_muted, 8), blend(p.panel_fill, p.panel_muted, 16),
+          blend(p.panel_fill, p.panel_muted, 24), p.panel_muted};
+}

@@ -91,10 +91,7 @@ void RaveluneApp::ui(const FrameContext& frame) {
   // 1. Visuals, handed over only when they change.
   AppliedVisuals wanted = night ? AppliedVisuals::Night : AppliedVisuals::Day;
   if (applied_night != wanted) {
-    if (night)
-      ImGui::StyleColorsDark();
-    else
-      ImGui::StyleColorsLight();
+    apply_visuals(ImGui::GetStyle(), night);
     applied_night = wanted;
   }
 
@@ -129,6 +126,9 @@ void RaveluneApp::ui(const FrameContext& frame) {
     overlays(palette);
     map_keys();
   }
+
+  // Ctrl+Q closes the window in either mode, as the window manager's close does.
+  if (ctrl_shortcut('Q')) frame.host.close();
 
   // 8. Screenshot.
   if (shot) screenshot_step(*this, frame.host);

@@ -68,7 +68,7 @@ std::optional<size_t> city_choice(const RaveluneApp& app, const Palette& palette
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 4);
   // The font stays pushed through the list: an open combo begins its popup window inside BeginCombo.
   ImGui::PushFont(font_at(15));
-  bool open = ImGui::BeginCombo("##city", std::string(app.cities[app.city_index].name).c_str());
+  bool open = field_combo("##city", std::string(app.cities[app.city_index].name).c_str());
   probe_item("city");
   if (open) {
     for (size_t i = 0; i < app.cities.size(); ++i) {
@@ -123,8 +123,10 @@ bool place_row(const Palette& pal, Rgba color, std::string_view letter, std::str
   dl->AddCircleFilled(c, 14, to_imu32(color));
   ImVec2 ls = text_size(letter, 14);
   paint_text(dl, c - ls * 0.5f, 14, colors::white, letter);
-  paint_text(dl, p + ImVec2(42, 5), 14.5f, pal.panel_text, title);
-  paint_text(dl, p + ImVec2(42, 24), 11.5f, pal.panel_muted, subtitle);
+  const std::string shown = fit_text(title, 14.5f, width - 42);  // a fixed-height row: "…" at its edge
+  paint_text(dl, p + ImVec2(42, 5), 14.5f, pal.panel_text, shown);
+  probe_text(shown);
+  paint_text(dl, p + ImVec2(42, 24), 11.5f, pal.panel_muted, fit_text(subtitle, 11.5f, width - 42));
   return clicked;
 }
 
@@ -133,7 +135,7 @@ std::string place_subtitle(const RaveluneApp& app, const Place& place) {
 }
 
 void trip_section(RaveluneApp& app, const Palette& pal) {
-  label("En route vers " + app.dest_name.value_or(std::string()), 16, pal.panel_text, true);
+  label_wrapped("En route vers " + app.dest_name.value_or(std::string()), 16, pal.panel_text, true);
   Remaining r = app.remaining();
   label(fmt_dist(r.distance) + " restants · " + fmt_dur(r.time) + " · arrivée " + clock_time(app.clock, r.time),
         default_text_size, pal.panel_text);
@@ -145,7 +147,9 @@ void trip_section(RaveluneApp& app, const Palette& pal) {
     ImGui::Dummy(ImVec2(width, 38));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     draw_turn_icon(dl, m.turn, pal.panel_text, p + ImVec2(16, 19), 24);
-    std::string text = m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street);
+    // A row of fixed height: a long street name ends in "…" at the panel's edge.
+    const std::string text =
+        fit_text(m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street), 13.5f, width - 40);
     paint_text(dl, p + ImVec2(40, 3), 13.5f, pal.panel_text, text);
     probe_text(text);
     paint_text(dl, p + ImVec2(40, 21), 11.5f, pal.panel_muted, fmt_dist(m.distance));
@@ -197,7 +201,7 @@ void side_search(RaveluneApp& app, const Palette& pal) {
     style.margin_x = style.margin_y = 12;
     style.width = ImGui::GetContentRegionAvail().x - 24;
     begin_box(style);
-    label("Vous êtes arrivé : " + app.arrival->destination, default_text_size, pal.panel_text, true);
+    label_wrapped("Vous êtes arrivé : " + app.arrival->destination, default_text_size, pal.panel_text, true);
     label(fmt_dist(app.arrival->length) + " en " + fmt_dur(app.arrival->minutes * 60) + " · +5 points",
           default_text_size, pal.panel_text);
     bool close = ImGui::Button("Fermer");
@@ -217,11 +221,10 @@ void side_search(RaveluneApp& app, const Palette& pal) {
 
   ImGui::PushFont(font_at(16));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 8));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);  // a white field on a white panel needs its edge
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  ImGui::InputTextWithHint("##query", "Où allez-vous ?", &app.query);
+  text_field("##query", "Où allez-vous ?", app.query, ctrl_shortcut('F'));
   probe_item("query");
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar();
   ImGui::PopFont();
   space(6);
 
@@ -273,7 +276,7 @@ void side_search(RaveluneApp& app, const Palette& pal) {
 
   if (app.dest_name) {
     space(6);
-    label("Itinéraires vers " + *app.dest_name, 15, pal.panel_text, true);
+    label_wrapped("Itinéraires vers " + *app.dest_name, 15, pal.panel_text, true);
     if (app.options.empty())
       label_wrapped("Vous y êtes déjà, ou aucune route n'est ouverte.", default_text_size, pal.panel_muted);
     else
@@ -324,10 +327,11 @@ void nearby_reports(RaveluneApp& app, const Palette& pal) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 46), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
     draw_report_icon(dl, r.kind, p + ImVec2(18, 23), 13);
-    paint_text(dl, p + ImVec2(42, 6), 14, pal.panel_text, title);
+    paint_text(dl, p + ImVec2(42, 6), 14, pal.panel_text, fit_text(title, 14, width - 42));
     paint_text(dl, p + ImVec2(42, 31), 11.5f, pal.panel_muted,
-               app.city.edges[r.edge].name + " · " + report_age(app.clock, r.created) + " · " +
-                   std::to_string(r.thanks) + " merci");
+               fit_text(app.city.edges[r.edge].name + " · " + report_age(app.clock, r.created) + " · " +
+                            std::to_string(r.thanks) + " merci",
+                        11.5f, width - 42));
   }
   if (clicked) {
     app.view_center = app.report_pos(app.reports[*clicked]);
@@ -346,7 +350,7 @@ void side_panel(RaveluneApp& app, const Palette& palette) {
   mode_switch(app);
   space(8);
   std::optional<size_t> chosen = city_choice(app, palette);
-  label(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
+  label_wrapped(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
   space(10);
   if (app.driving)
     trip_section(app, palette);

@@ -1,8 +1,10 @@
 #include "app/widgets.h"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include "app/fonts.h"
+#include "app/format.h"
 #include "app/icons.h"
 #include "app/ui_probe.h"
 #include "common/imgui_color.h"
@@ -35,6 +37,26 @@ void paint_text(ImDrawList* dl, ImVec2 pos, float size, Rgba color, std::string_
 
 ImVec2 text_size(std::string_view text, float size, bool strong) {
   return font_at(size, strong)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+std::string fit_text(std::string_view text, float size, float width, bool strong) {
+  if (text_size(text, size, strong).x <= width) return std::string(text);
+  const std::string whole(text);
+  size_t characters = 0;
+  for (char c : whole) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  auto shortened = [&](size_t count) {
+    std::string s = first_characters(whole, count);
+    while (!s.empty() && s.back() == ' ') s.pop_back();  // "la…", not "la …"
+    return s + "…";
+  };
+  // The longest beginning that fits with its ellipsis; widths only grow with the count.
+  size_t lo = 0, hi = characters;  // shortened(lo) fits or lo is 0; shortened(hi) does not fit
+  if (text_size(shortened(0), size, strong).x > width) return {};
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    (text_size(shortened(mid), size, strong).x <= width ? lo : hi) = mid;
+  }
+  return shortened(lo);
 }
 
 void brand_header(const Palette& palette, std::string_view subtitle) {
@@ -100,10 +122,69 @@ bool selectable_button(const char* text, bool selected) {
 
 void space(float height) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + height); }
 
+void apply_visuals(ImGuiStyle& style, bool night) {
+  if (night)
+    ImGui::StyleColorsDark(&style);
+  else
+    ImGui::StyleColorsLight(&style);
+  const FieldColors f = field_colors(palette_for(night));
+  style.Colors[ImGuiCol_FrameBg] = to_imvec4(f.fill);
+  style.Colors[ImGuiCol_FrameBgHovered] = to_imvec4(f.hovered);
+  style.Colors[ImGuiCol_FrameBgActive] = to_imvec4(f.active);
+  style.Colors[ImGuiCol_Border] = to_imvec4(f.edge);
+  style.Colors[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+}
+
+namespace {
+// Only fields get the edge: buttons and selectable buttons keep their bare look.
+constexpr float field_edge = 1.0f;
+}  // namespace
+
 bool checkbox(const char* text, bool* value) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, field_edge);
   bool changed = ImGui::Checkbox(text, value);
+  ImGui::PopStyleVar();
   probe_item(text);
   return changed;
+}
+
+bool field_combo(const char* id, const char* preview) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, field_edge);
+  bool open = ImGui::BeginCombo(id, preview);
+  ImGui::PopStyleVar();  // the closed box is drawn by now; the open list is a popup with its own border
+  return open;
+}
+
+bool text_field(const char* id, const char* hint, std::string& text, bool take_focus, ImGuiInputTextFlags flags) {
+  // A field scrolled out of view cannot take the keyboard: it is scrolled into view, and the request (the
+  // frame it was made in) is kept for the few frames that takes.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID field = ImGui::GetID(id);
+  const ImGuiID pending = ImHashStr("focus-pending", 0, field);
+  const int frame = ImGui::GetFrameCount();
+  if (take_focus) storage->SetInt(pending, frame);
+  const int asked = storage->GetInt(pending, -1);
+  const bool focusing = asked >= 0 && frame - asked <= 3;
+  if (focusing) ImGui::SetKeyboardFocusHere();
+  // The toolkit's Escape would also put back the text the field had on entry; here it only leaves.
+  if (ImGui::GetActiveID() == field && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    ImGui::ClearActiveID();
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, field_edge);
+  bool result = ImGui::InputTextWithHint(id, hint, &text, flags);
+  ImGui::PopStyleVar();
+  if (focusing && ImGui::IsItemVisible())
+    storage->SetInt(pending, -1);
+  else if (focusing)
+    ImGui::SetScrollHereY(0.25f);
+  return result;
+}
+
+bool ctrl_shortcut(char letter) {
+  // The window hands over its own key codes, which for the letters are their upper-case ASCII codes.
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.KeyCtrl && !io.KeyAlt && ImGui::IsKeyPressed(letter, false);
 }
 
 bool collapsing_header(const char* text, float size, Rgba color) {
@@ -119,6 +200,7 @@ bool collapsing_header(const char* text, float size, Rgba color) {
 void spinner(float size, Rgba color) {
   ImVec2 p = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size, size));
+  probe_item("spinner");
   const float r = size * 0.4f;
   const ImVec2 c(p.x + size / 2, p.y + size / 2);
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
@@ -126,4 +208,3 @@ void spinner(float size, Rgba color) {
   dl->PathArcTo(c, r, start, start + 4.2f, 24);
   dl->PathStroke(to_imu32(color), 0, size * 0.12f);
 }
-  probe_item("spinner");

@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "app/overlays.h"
 #include "app/widgets.h"
 #include "common/xorshift.h"
 #include "realmap/place_search.h"
@@ -128,7 +129,11 @@ void RealMap::map_keys() {
     if (ch == '+' || ch == '=') zoom = std::clamp(zoom + 1, 3.0, 19.0);
     if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom - 1, 3.0, 19.0);
   }
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) report_menu_open = false;
+  // Escape: the context menu, then the report menu, then the place's card (as its "Fermer").
+  if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) {
+    set_place(std::nullopt);
+    routes.clear();
+  }
 }
 
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {

@@ -85,7 +85,9 @@ struct RealMap {
   // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
   void overlays(const Palette& palette);
-  void map_keys();  // "+"/"=", "−"/"-" zoom by one level and Escape closes the report menu, unless typing
+  // Unless typing: "+"/"=", "−"/"-" zoom by one level; Escape closes the context menu, the report menu or
+  // the place's card, one per press, topmost first.
+  void map_keys();
 
   // Place search and reverse geocoding.
   void do_search();

@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "app/format.h"
 #include "app/icons.h"
+#include "app/overlays.h"
 #include "app/paint.h"
 #include "app/ui_probe.h"
 #include "app/widgets.h"
@@ -177,8 +178,7 @@ void RealMap::map(const Palette& pal, Host& host) {
     const GeoReport& r = *hovered_report;
     std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
                        " · " + report_age(clock, r.created) + " · " + std::to_string(r.thanks) + " merci";
-    draw_report_card(dl, pr.screen(r.pos) + ImVec2(18, -60), text, pal.panel_fill, pal.panel_text,
-                     with_opacity(pal.panel_muted, 50));
+    report_card(dl, pr.screen(r.pos), text, pal, map_rect);
   }
 
   // Attribution, whatever the night setting.

@@ -30,7 +30,8 @@ void step_row(const Step& step, double distance, Rgba text, Rgba muted) {
   ImGui::Dummy(ImVec2(width, 40));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   draw_turn_icon(dl, step.turn, text, p + ImVec2(14, 20), 22);
-  std::string line = first_characters(step.text, 46);
+  // At most the first 46 characters, and within the row: a long instruction ends in "…".
+  const std::string line = fit_text(first_characters(step.text, 46), 13, width - 36);
   paint_text(dl, p + ImVec2(36, 3), 13, text, line);
   probe_text(line);
   paint_text(dl, p + ImVec2(36, 25), 11.5f, muted, fmt_dist(static_cast<float>(distance)));
@@ -71,7 +72,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     std::optional<size_t> chosen;
-    bool open = ImGui::BeginCombo("##real-city", std::string(city_shortcuts[city].name).c_str());
+    bool open = field_combo("##real-city", std::string(city_shortcuts[city].name).c_str());
     probe_item("real-city");
     if (open) {
       for (size_t i = 0; i < city_shortcuts.size(); ++i) {
@@ -98,10 +99,8 @@ bool RealMap::side(const Palette& pal, bool& night) {
 
     // Search.
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    bool enter = ImGui::InputTextWithHint("##real-query", "Rechercher une adresse, un lieu…", &query,
-                                          ImGuiInputTextFlags_EnterReturnsTrue);
-    ImGui::PopStyleVar();
+    bool enter = text_field("##real-query", "Rechercher une adresse, un lieu…", query, ctrl_shortcut('F'),
+                            ImGuiInputTextFlags_EnterReturnsTrue);
     probe_item("real-query");
     bool search = ImGui::Button("Rechercher");
     probe_item("Rechercher");
@@ -137,11 +136,13 @@ bool RealMap::side(const Palette& pal, bool& night) {
       dl->AddCircleFilled(c, 13, to_imu32(colors::accent_blue));
       std::string number = std::to_string(i + 1);
       paint_text(dl, c - text_size(number, 13) * 0.5f, 13, colors::white, number);
-      paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, h.name);
-      const std::string detail = first_characters(h.detail, 48);
+      // A row of fixed height: name and address end in "…" at its edge, the address after 48 characters at most.
+      const std::string name = fit_text(h.name, 14.5f, width - 38);
+      const std::string detail = fit_text(first_characters(h.detail, 48), 11.5f, width - 38);
+      paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, name);
       paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, detail);
       probe_text(number);
-      probe_text(h.name);
+      probe_text(name);
       probe_text(detail);
     }
     if (picked) select_place(PlaceHit(hits[*picked]));

@@ -1,7 +1,11 @@
 // The simulated map under the pointer: pan, zoom, clicks on places, the context menu.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <optional>
 
 #include "app/paint.h"
+#include "common/imgui_color.h"
 #include "support/app_ui.h"
 
 namespace {
@@ -111,6 +115,56 @@ TEST(MapView, DuringATripTheMenuOnlyReports) {
   EXPECT_TRUE(a.ui.probe.has_text("Signaler ici :"));
   EXPECT_FALSE(a.ui.probe.items.count("Aller ici"));
   EXPECT_TRUE(a.ui.probe.items.count("Route fermée"));
+}
+
+// The rectangle of the lines drawn in one colour by a window, if it drew any.
+std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
+  std::optional<ScreenRect> r;
+  if (!w) return r;
+  for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
+    if ((v.col | IM_COL32_A_MASK) != (color | IM_COL32_A_MASK)) continue;  // the fringe fades to transparent
+    if (!r) r = ScreenRect{v.pos, v.pos};
+    r->min = ImVec2(std::min(r->min.x, v.pos.x), std::min(r->min.y, v.pos.y));
+    r->max = ImVec2(std::max(r->max.x, v.pos.x), std::max(r->max.y, v.pos.y));
+  }
+  return r;
+}
+
+TEST(MapView, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
+  AppUi a(simulated_city());
+  a.app->reports.clear();
+  a.app->sim_speed = 0;
+  a.run();
+  const Vec2 pos = a.app->report_pos(a.app->push_report(ReportKind::Jam, 40, "Nadia", 0.5f, 0));
+  const ScreenRect m = a.app->map_rect;
+  const ImU32 outline = to_imu32(with_opacity(day_palette.panel_muted, 50));
+  struct Case {
+    const char* where;
+    ImVec2 road;  // where the report's road point lands on screen
+    bool left_of_pin, below_pin;
+  } cases[] = {
+      {"middle", {m.min.x + 500, m.min.y + 400}, false, false},
+      {"right edge", {m.max.x - 40, m.min.y + 400}, true, false},
+      {"top edge", {m.min.x + 500, m.min.y + 30}, false, true},
+      {"bottom-right corner", {m.max.x - 10, m.max.y - 4}, true, false},
+      {"top-left corner", {m.min.x + 10, m.min.y + 20}, false, true},
+  };
+  for (const Case& c : cases) {
+    // Move the view so that the report's road point sits at c.road, and point at the pin.
+    const ImVec2 centre = (m.min + m.max) * 0.5f;
+    a.app->view_center = pos - Vec2{(c.road.x - centre.x) / a.app->zoom, (c.road.y - centre.y) / a.app->zoom};
+    a.ui.mouse_to(c.road + ImVec2(0, -16));
+    a.run(2);
+    std::optional<ScreenRect> card = drawn_in("central", outline);
+    ASSERT_TRUE(card) << c.where << ": no card";
+    EXPECT_GE(card->min.x, m.min.x - 1) << c.where;
+    EXPECT_GE(card->min.y, m.min.y - 1) << c.where;
+    EXPECT_LE(card->max.x, m.max.x + 1) << c.where;
+    EXPECT_LE(card->max.y, m.max.y + 1) << c.where;
+    EXPECT_EQ(card->max.x < c.road.x, c.left_of_pin) << c.where;
+    EXPECT_EQ(card->min.y > c.road.y - 20, c.below_pin) << c.where;
+  }
 }
 
 }  // namespace

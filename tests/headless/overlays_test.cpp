@@ -98,6 +98,104 @@ TEST(Overlays, ReportMenuPostsWhereTheCarIsAndClosesOnAnnulerOrEscape) {
   EXPECT_FALSE(a.app->report_menu_open);
 }
 
+void press_escape(AppUi& a) {
+  a.ui.key(ImGuiKey_Escape, true);
+  a.run();
+  a.ui.key(ImGuiKey_Escape, false);
+  a.run();
+}
+
+TEST(Overlays, EscapeClosesTheTopmostFirstOneThingPerPress) {
+  AppUi a(simulated_city());
+  a.app->arrival = Arrival{"Travail", 12.0f, 2800.0f};
+  a.app->report_menu_open = true;
+  a.run(2);
+  a.click_at(ImVec2(450, 760), 1);  // the map's context menu, away from the report menu
+  a.run();
+  ASSERT_TRUE(a.ui.probe.has_text("Signaler ici :"));
+
+  press_escape(a);
+  EXPECT_FALSE(a.ui.probe.has_text("Signaler ici :"));
+  EXPECT_TRUE(a.app->report_menu_open);
+  EXPECT_TRUE(a.app->arrival);
+
+  press_escape(a);
+  EXPECT_FALSE(a.app->report_menu_open);
+  EXPECT_FALSE(window_shown("reportmenu"));
+  EXPECT_TRUE(a.app->arrival);
+
+  press_escape(a);
+  EXPECT_FALSE(a.app->arrival);
+  EXPECT_FALSE(a.ui.probe.has_text("Vous êtes arrivé : Travail"));
+
+  press_escape(a);  // nothing left to close
+  EXPECT_FALSE(a.app->dest_name);
+  EXPECT_FALSE(a.app->driving);
+}
+
+TEST(Overlays, EscapeWhileTypingOnlyLeavesTheFieldAndKeepsTheText) {
+  AppUi a(simulated_city());
+  a.run();
+  ASSERT_TRUE(a.click("query"));
+  a.ui.type("eif");
+  a.run();
+  a.app->report_menu_open = true;
+  a.run();
+  press_escape(a);
+  EXPECT_EQ(a.app->query, "eif");
+  EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+  EXPECT_TRUE(a.app->report_menu_open);
+  a.ui.type("fel");  // the keyboard left the field
+  a.run();
+  EXPECT_EQ(a.app->query, "eif");
+  press_escape(a);
+  EXPECT_FALSE(a.app->report_menu_open);
+}
+
+TEST(Overlays, EscapeTargetsInOrder) {
+  struct Case {
+    bool popup, menu, card;
+    EscapeCloses closes;
+  } cases[] = {
+      {false, false, false, EscapeCloses::Nothing},  {false, false, true, EscapeCloses::Card},
+      {false, true, false, EscapeCloses::ReportMenu}, {false, true, true, EscapeCloses::ReportMenu},
+      {true, false, false, EscapeCloses::Popup},     {true, true, true, EscapeCloses::Popup},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(escape_target(c.popup, c.menu, c.card), c.closes) << c.popup << c.menu << c.card;
+}
+
+TEST(Overlays, TheReportCardFlipsToStayInsideTheMap) {
+  const ScreenRect map{{340, 0}, {1360, 840}};
+  const ImVec2 card(200, 42), tall(200, 120);
+  struct Case {
+    const char* where;
+    ImVec2 road, size, origin;
+  } cases[] = {
+      {"middle: right of the pin, above its road point", {800, 400}, card, {818, 340}},
+      {"right edge: left of the pin", {1300, 400}, card, {1082, 340}},
+      {"just fits on the right", {1142, 400}, card, {1160, 340}},
+      {"one point more: left", {1143, 400}, card, {925, 340}},
+      {"top edge: below, level with the pin's head", {800, 30}, card, {818, 14}},
+      {"bottom edge: above the pin's head", {800, 830}, tall, {818, 694}},
+      {"top-right corner", {1350, 20}, card, {1132, 4}},
+      {"pin beyond the top: held inside", {800, -10}, card, {818, 0}},
+      {"pin beyond the left: held inside", {320, 400}, card, {340, 340}},
+      {"pin beyond the bottom-right: held inside", {1380, 880}, card, {1160, 798}},
+  };
+  for (const Case& c : cases) {
+    const ImVec2 o = report_card_origin(c.road, c.size, map);
+    EXPECT_FLOAT_EQ(o.x, c.origin.x) << c.where;
+    EXPECT_FLOAT_EQ(o.y, c.origin.y) << c.where;
+    EXPECT_GE(o.x, map.min.x) << c.where;
+    EXPECT_GE(o.y, map.min.y) << c.where;
+    EXPECT_LE(o.x + c.size.x, map.max.x) << c.where;
+    EXPECT_LE(o.y + c.size.y, map.max.y) << c.where;
+  }
+  // A card wider than the map keeps its left edge on the map's.
+  EXPECT_FLOAT_EQ(report_card_origin({400, 400}, {400, 42}, ScreenRect{{0, 0}, {300, 800}}).x, 0);
+}
+
 TEST(Overlays, DuringATripTheMenuReportsOnTheCurrentEdgeFromTheCarsSide) {
   AppUi a(simulated_city());
   a.app->reports.clear();

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/format.h"
+#include "app/paint.h"
 #include "app/ravelune_app.h"
+#include "app/widgets.h"
+#include "common/imgui_color.h"
 #include "realmap/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/headless_ui.h"
@@ -309,6 +312,144 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   EXPECT_FALSE(rm().follow);
   run();
   EXPECT_TRUE(ui.probe.items.count("Rechercher"));
+}
+
+// Where the lines of one colour drawn by a window lie, if it drew any.
+std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
+  std::optional<ScreenRect> r;
+  if (!w) return r;
+  for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
+    if ((v.col | IM_COL32_A_MASK) != (color | IM_COL32_A_MASK)) continue;  // the fringe fades to transparent
+    if (!r) r = ScreenRect{v.pos, v.pos};
+    r->min = ImVec2(std::min(r->min.x, v.pos.x), std::min(r->min.y, v.pos.y));
+    r->max = ImVec2(std::max(r->max.x, v.pos.x), std::max(r->max.y, v.pos.y));
+  }
+  return r;
+}
+
+TEST_F(RealCards, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
+  const WorldPoint at = world_from_lon_lat(2.3400, 48.8600);
+  rm().reports.push_back(GeoReport{"Nadia", at, rm().clock, rm().next_report_id++, 3, ReportKind::Danger});
+  rm().sim_speed = 0;
+  const ScreenRect m = rm().map_rect;
+  const ImU32 outline = to_imu32(with_opacity(day_palette.panel_muted, 50));
+  struct Case {
+    const char* where;
+    ImVec2 road;  // where the report's point lands on screen
+    bool left_of_pin, below_pin;
+  } cases[] = {
+      {"middle", {m.min.x + 500, m.min.y + 400}, false, false},
+      {"right edge", {m.max.x - 40, m.min.y + 400}, true, false},
+      {"top edge", {m.min.x + 500, m.min.y + 30}, false, true},
+      {"bottom-right corner", {m.max.x - 10, m.max.y - 4}, true, false},
+      {"top-left corner", {m.min.x + 10, m.min.y + 20}, false, true},
+  };
+  for (const Case& c : cases) {
+    const double k = std::exp2(rm().zoom);
+    const ImVec2 centre = (m.min + m.max) * 0.5f;
+    rm().view_center = WorldPoint{at.x - (c.road.x - centre.x) / k, at.y - (c.road.y - centre.y) / k};
+    ui.mouse_to(c.road + ImVec2(0, -16));
+    run(2);
+    ASSERT_TRUE(shows("Danger — Objet ou obstacle sur la route\npar Nadia · à l'instant · 3 merci")) << c.where;
+    std::optional<ScreenRect> card = drawn_in("real-central", outline);
+    ASSERT_TRUE(card) << c.where << ": no card";
+    EXPECT_GE(card->min.x, m.min.x - 1) << c.where;
+    EXPECT_GE(card->min.y, m.min.y - 1) << c.where;
+    EXPECT_LE(card->max.x, m.max.x + 1) << c.where;
+    EXPECT_LE(card->max.y, m.max.y + 1) << c.where;
+    EXPECT_EQ(card->max.x < c.road.x, c.left_of_pin) << c.where;
+    EXPECT_EQ(card->min.y > c.road.y - 20, c.below_pin) << c.where;
+  }
+}
+
+TEST_F(RealCards, LongStepRowsKeepTheFirst46CharactersAndEndInAnEllipsisWithinTheRow) {
+  const std::string wide = "TOURNEZ À GAUCHE SUR LE BOULEVARD DU MARÉCHAL-DE-LATTRE-DE-TASSIGNY";  // capitals: wide
+  const std::string first_46 = first_characters(wide, 46);
+  const std::string narrow = "Tournez à droite sur la rue";
+  drive(with_steps(meridian_route(3000), {Step{"Partez", 0, 10, Turn::Straight}, Step{narrow, 300, 10, Turn::Right},
+                                          Step{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 600, 10, Turn::Left},
+                                          Step{wide, 900, 10, Turn::Left}}),
+        100);
+  run();
+  EXPECT_TRUE(shows(narrow));
+  int fitted = 0;
+  for (const std::string& t : ui.probe.texts) {
+    if (!t.ends_with("…")) continue;
+    const std::string head = t.substr(0, t.size() - 3);
+    if (wide.rfind(head, 0) != 0 && head.find_first_not_of('W') != std::string::npos) continue;
+    ++fitted;
+    const ScreenRect row = ui.probe.items.at(t);
+    EXPECT_EQ(row.height(), 40);
+    EXPECT_LE(text_size(t, 13).x, row.width() - 36) << t;
+    EXPECT_LT(head.size(), first_46.size()) << t;
+  }
+  EXPECT_EQ(fitted, 2);
+  EXPECT_FALSE(shows(first_46));
+}
+
+TEST_F(RealCards, LongResultRowsEndInAnEllipsisWithinTheRow) {
+  const std::string name = "Musée national des Arts et Métiers, Conservatoire national";
+  // Ordinary addresses fit the row within their first 48 characters; wide letters do not.
+  const std::string detail = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  rm().hits = {PlaceHit{name, detail, "museum", rm().me}, PlaceHit{"Louvre", "Rue de Rivoli", "", rm().me}};
+  run(2);
+  EXPECT_TRUE(shows("Louvre"));
+  EXPECT_TRUE(shows("Rue de Rivoli"));
+  const ScreenRect row = ui.probe.items.at("1");
+  EXPECT_EQ(row.height(), 48);
+  struct Line {
+    const std::string& whole;
+    float size;
+  } lines[] = {{name, 14.5f}, {detail, 11.5f}};
+  for (const Line& l : lines) {
+    auto shown = std::find_if(ui.probe.texts.begin(), ui.probe.texts.end(), [&](const std::string& t) {
+      return t.ends_with("…") && t.size() > 3 && l.whole.rfind(t.substr(0, t.size() - 3), 0) == 0;
+    });
+    ASSERT_NE(shown, ui.probe.texts.end()) << l.whole;
+    EXPECT_LE(text_size(*shown, l.size).x, row.width() - 38) << *shown;
+    EXPECT_GT(shown->size(), 25u) << *shown;
+  }
+}
+
+void press_escape(HeadlessUi& ui, const HeadlessUi::Frame& frame) {
+  ui.key(ImGuiKey_Escape, true);
+  ui.frame(frame);
+  ui.key(ImGuiKey_Escape, false);
+  ui.frame(frame);
+}
+
+TEST_F(RealCards, EscapeClosesTheContextMenuThenTheReportMenuThenThePlaceCard) {
+  rm().place = PlaceHit{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.3376, 48.8606)};
+  rm().routes = {meridian_route(2000)};
+  rm().report_menu_open = true;
+  run(2);
+  ui.click_at(ImVec2(700, 600), frame, 1);
+  run();
+  ASSERT_TRUE(shows("Signaler ici :"));
+  ASSERT_TRUE(shows("Musée du Louvre"));
+
+  press_escape(ui, frame);
+  EXPECT_FALSE(shows("Signaler ici :"));
+  EXPECT_TRUE(rm().report_menu_open);
+
+  press_escape(ui, frame);
+  EXPECT_FALSE(rm().report_menu_open);
+  EXPECT_FALSE(window_shown("real-reportmenu"));
+  EXPECT_TRUE(rm().place);
+
+  press_escape(ui, frame);
+  EXPECT_FALSE(rm().place);
+  EXPECT_TRUE(rm().routes.empty());  // as "Fermer" does
+  EXPECT_FALSE(shows("Musée du Louvre"));
+}
+
+TEST_F(RealCards, DuringADriveEscapeLeavesTheDriveAlone) {
+  drive(meridian_route(3000), 100);
+  rm().place = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
+  press_escape(ui, frame);
+  EXPECT_TRUE(rm().nav);
+  EXPECT_TRUE(rm().place);  // its card is not shown while driving
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // What a user does in the simulated city's side panel, through whole headless frames.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "app/fold.h"
+#include "app/widgets.h"
 #include "support/app_ui.h"
 
 namespace {
@@ -132,6 +134,64 @@ TEST(SidePanel, NearbyReportsShowTheSixNearestAndCentreTheMapOnAClick) {
   ASSERT_TRUE(a.click(first));
   EXPECT_FALSE(a.app->follow);
   EXPECT_EQ(a.app->zoom, 0.8f);
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+TEST(SidePanel, LongStepRowsEndInAnEllipsisWithinTheRow) {
+  AppUi a(simulated_city());
+  a.app->plan(a.app->city.places[1].node, "Travail");
+  a.app->start_drive();
+  a.app->sim_speed = 0;
+  for (size_t i = 0; i < a.app->upcoming.size(); ++i)
+    a.app->city.edges[a.app->upcoming[i]].name = "Avenue du Maréchal-de-Lattre-de-Tassigny " + std::to_string(i);
+  a.run(2);
+  int rows = 0, shortened = 0;
+  for (const Maneuver& m : a.app->maneuvers(6)) {
+    const std::string whole = m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street);
+    auto shown = std::find_if(a.ui.probe.texts.begin(), a.ui.probe.texts.end(), [&](const std::string& t) {
+      return t == whole || (t.size() > 3 && t.ends_with("…") && starts_with(whole, t.substr(0, t.size() - 3)));
+    });
+    ASSERT_NE(shown, a.ui.probe.texts.end()) << whole;
+    const ScreenRect row = a.ui.probe.items.at(*shown);
+    EXPECT_EQ(row.height(), 38);
+    EXPECT_LE(text_size(*shown, 13.5f).x, row.width() - 40) << *shown;
+    ++rows;
+    shortened += *shown != whole;
+  }
+  EXPECT_GE(rows, 2);
+  EXPECT_GE(shortened, 1);
+}
+
+TEST(SidePanel, NothingRunsPastThePanelsEdgeInAnyCity) {
+  // The city line wraps: the longest one ("… du nord au sud · plan simplifié") is wider than the panel.
+  AppUi a(simulated_city());
+  a.run();
+  for (size_t i = 0; i < a.app->cities.size(); ++i) {
+    a.app->load_city(i);
+    a.run(2);
+    ImGuiWindow* side = ImGui::FindWindowByName("side");
+    ASSERT_TRUE(side);
+    EXPECT_LE(side->DC.CursorMaxPos.x, side->WorkRect.Max.x + 0.5f) << a.app->cities[i].name;
+    EXPECT_TRUE(a.ui.probe.has_text(std::string(a.app->cities[i].tagline) + " · plan simplifié"));
+  }
+}
+
+TEST(SidePanel, LongResultRowsEndInAnEllipsis) {
+  AppUi a(simulated_city());
+  const std::string_view name = "Musée national des Arts et Traditions populaires du Bois";
+  a.app->city.places[3].name = name;
+  a.app->query = "musée national";
+  a.run(2);
+  ASSERT_TRUE(a.ui.probe.items.count(name));  // still found by its whole name
+  const ScreenRect row = a.ui.probe.items.find(name)->second;
+  EXPECT_EQ(row.height(), 44);
+  auto shown = std::find_if(a.ui.probe.texts.begin(), a.ui.probe.texts.end(), [&](const std::string& t) {
+    return t.ends_with("…") && starts_with(name, t.substr(0, t.size() - 3));
+  });
+  ASSERT_NE(shown, a.ui.probe.texts.end());
+  EXPECT_LE(text_size(*shown, 14.5f).x, row.width() - 42);
+  EXPECT_GT(shown->size(), 20u);
 }
 
 }  // namespace
