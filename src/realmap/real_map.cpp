@@ -44,7 +44,6 @@ void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
   toast("Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points", kind_color(kind));
 }
 
-void RealMap::handle_responses(Host& host) {
 uint64_t RealMap::begin_request() {
   searching = routing = naming = reroute_pending = false;
   return ++seq;
@@ -69,6 +68,7 @@ void RealMap::set_place(std::optional<PlaceHit> next) {
   place = std::move(next);
 }
 
+void RealMap::handle_responses(Host& host) {
   for (Resp& resp : rx.drain()) {
     std::visit(
         [this, &host](auto& r) {

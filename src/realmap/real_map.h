@@ -98,13 +98,13 @@ struct RealMap {
   // Itineraries.
   void request_route(const PlaceHit& destination);
 
-  void toast(std::string text, Rgba color);
-
   // Requests and what they were asked about (real_map.cpp).
   uint64_t begin_request();          // a new request number; every older request is overtaken
   void drop_requests();              // nothing in flight applies any more (another city)
   void drop_route();                 // the start or the destination changed: the itineraries in flight are stale
   void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one
+
+  void toast(std::string text, Rgba color);
 
   // Reports on the real map.
   GeoReport& push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset);

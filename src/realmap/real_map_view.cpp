@@ -218,9 +218,9 @@ void RealMap::map(const Palette& pal, Host& host) {
         me = w;
         origin_label = "ma position";
         routes.clear();
+        drop_route();
         ImGui::CloseCurrentPopup();
       }
-        drop_route();
       probe_item("Définir comme ma position");
       ImGui::Separator();
     }

@@ -112,8 +112,8 @@ bool RealMap::side(const Palette& pal, bool& night) {
       ImGui::SameLine();
       if (ImGui::Button("Effacer")) {
         hits.clear();
-        searching = false;  // results of a search still in flight would undo the clearing
         query.clear();
+        searching = false;  // results of a search still in flight would undo the clearing
       }
       probe_item("Effacer");
     }
