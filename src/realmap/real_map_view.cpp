@@ -191,6 +191,8 @@ void RealMap::map(const Palette& pal, Host& host) {
     paint_text(dl, b0 + ImVec2(6, 3), 11, attribution_text, text);
     probe_text(text);
   }
+  // While most of the view's tiles failed: when they are asked for again, at the top centre.
+  tiles.draw_outage_notice(dl, map_rect, pal);
   dl->PopClipRect();
 
   // A click: a result pin first, otherwise a picked point named by reverse geocoding.

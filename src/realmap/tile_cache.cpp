@@ -183,17 +183,19 @@ std::optional<RgbaImage> decode_image(std::string_view bytes) {
   return image;
 }
 
-std::optional<RgbaImage> load_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
+TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
+  TileResp out{key, std::nullopt, false};
   const bool cached = !config.cache_root.empty();
   const std::string path = cached ? tile_cache_path(config.cache_root, key) : std::string();
   if (cached)
     if (std::optional<std::string> bytes = read_file(path))
-      if (std::optional<RgbaImage> image = decode_image(*bytes)) return image;
+      if ((out.image = decode_image(*bytes))) return out;
   // Absent, or not an image (a cut download, an error page): fetch it, and replace the file if it decodes.
   const std::string url = tile_url(config, key);
   Result<std::string> got = fetch ? fetch(url) : http_get(url, config.http);
-  if (!got) return std::nullopt;
-  std::optional<RgbaImage> image = decode_image(got.value());
-  if (image && cached) write_atomically(path, got.value());
-  return image;
+  if (!got) return out;
+  out.image = decode_image(got.value());
+  out.downloaded = out.image.has_value();
+  if (out.image && cached) write_atomically(path, got.value());
+  return out;
 }

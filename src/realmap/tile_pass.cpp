@@ -1,8 +1,14 @@
-// The view's per-frame tile pass, answers from the workers, and the bound on the table.
+// The view's per-frame tile pass, answers from the workers, the retries of failed tiles, and the bound
+// on the table.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
+#include "app/paint.h"
+#include "app/ui_probe.h"
+#include "app/widgets.h"
+#include "common/imgui_color.h"
 #include "realmap/tiles.h"
 
 namespace {
@@ -15,7 +21,20 @@ uint32_t tile_index(double v) {
   return static_cast<uint32_t>(v);
 }
 
+constexpr double first_retry = 30.0;
+constexpr double longest_retry = 600.0;
+
 }  // namespace
+
+double retry_delay(int failures) {
+  const int doublings = std::clamp(failures - 1, 0, 16);  // 30 · 2^16 is far past the cap already
+  return std::min(std::ldexp(first_retry, doublings), longest_retry);
+}
+
+std::string outage_text(double seconds) {
+  const double whole = std::isnan(seconds) ? 0.0 : std::clamp(std::ceil(seconds), 0.0, 1e9);
+  return "Carte indisponible — nouvel essai dans " + std::to_string(static_cast<long long>(whole)) + " s";
+}
 
 void TileLayer::release(TileSlot& slot, Host& host) {
   if (slot.state == TileState::Ready && slot.texture) host.release_texture(slot.texture);
@@ -24,13 +43,36 @@ void TileLayer::release(TileSlot& slot, Host& host) {
 
 void TileLayer::handle(TileResp resp, Host& host) {
   TileSlot& slot = tiles[resp.key];
+  const int failures = slot.failures;
   release(slot, host);
   const RgbaImage* image = resp.image ? &*resp.image : nullptr;
   ImTextureID texture = nullptr;
   if (image && image->width > 0 && image->height > 0 &&
       image->pixels.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
     texture = host.create_texture(image->pixels.data(), image->width, image->height);
-  slot = texture ? TileSlot{TileState::Ready, texture} : TileSlot{TileState::Failed, nullptr};
+  if (texture) {
+    slot = TileSlot{TileState::Ready, texture};
+  } else {
+    const int n = std::min(failures + 1, 1000);
+    slot = TileSlot{TileState::Failed, nullptr, n, now_ + retry_delay(n)};
+  }
+
+  // Every answer without an image went to the host (a cache hit never fails); only a download that
+  // brought an image says the host answers again.
+  const int h = host_of(resp.key);
+  std::optional<double>& down = down_since_[h];
+  if (!image) {
+    if (!down) down = now_;
+  } else if (resp.downloaded) {
+    const bool was_out = down && now_ - *down >= outage_min;
+    down.reset();
+    // The host is back: what failed while it was out is forgotten, so the pass asks for whatever of it
+    // is visible at once, by distance with the rest, and a later failure starts the back-off afresh.
+    if (was_out)
+      std::erase_if(tiles, [&](const auto& entry) {
+        return entry.second.state == TileState::Failed && host_of(entry.first) == h;
+      });
+  }
 }
 
 void TileLayer::release_all(Host& host) {
@@ -41,7 +83,9 @@ void TileLayer::release_all(Host& host) {
   queue->keys.clear();
 }
 
-void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host) {
+void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
+                           double now) {
+  now_ = now;
   // 1. Level and scale.
   const int z = static_cast<int>(std::clamp(std::isnan(zoom) ? 2.0 : std::round(zoom), 2.0, 19.0));
   const double n = std::ldexp(1.0, z);
@@ -73,13 +117,16 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
       const float distance = static_cast<float>(std::hypot(left + side / 2 - cx, top + side / 2 - cy));
       auto it = tiles.find(key);
       const bool absent = it == tiles.end();
-      cells_.push_back(Cell{key, distance, absent});
       if (!absent && it->second.state == TileState::Ready) {
+        cells_.push_back(Cell{key, distance, false});
         dl->AddImage(it->second.texture, p0, p1);
         continue;
       }
-      if (absent || it->second.state == TileState::Loading) complete = false;
-      if (absent) wanted_.emplace_back(distance, key);
+      // A Failed tile whose retry time has come is asked for like an absent one.
+      const bool wanted = absent || (it->second.state == TileState::Failed && it->second.retry_at <= now);
+      cells_.push_back(Cell{key, distance, wanted});
+      if (wanted || it->second.state == TileState::Loading) complete = false;
+      if (wanted) wanted_.emplace_back(distance, key);
       for (int l = 1; l <= ancestor_levels && z - l >= 0; ++l) {
         const TileKey up{satellite, static_cast<uint8_t>(z - l), key.x >> l, key.y >> l};
         auto a = tiles.find(up);
@@ -98,26 +145,71 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
 
   {
     std::lock_guard lock(queue->mutex);
-    // 5. Keys no worker has taken yet are forgotten; those still visible are asked for again below.
+    // 5. Keys no worker has taken yet are forgotten, or go back to Failed with their count and due
+    // time when asked for again after a failure; those still visible are asked for again below.
     for (const TileKey& key : queue->keys) {
       auto it = tiles.find(key);
-      if (it != tiles.end() && it->second.state == TileState::Loading) tiles.erase(it);
+      if (it == tiles.end() || it->second.state != TileState::Loading) continue;
+      if (it->second.failures > 0)
+        it->second.state = TileState::Failed;
+      else
+        tiles.erase(it);
     }
     queue->keys.clear();
     // 6.
-    for (const Cell& c : cells_)
-      if (!c.wanted && !tiles.contains(c.key)) wanted_.emplace_back(c.distance, c.key);
+    for (const Cell& c : cells_) {
+      if (c.wanted) continue;
+      auto it = tiles.find(c.key);
+      if (it == tiles.end() || (it->second.state == TileState::Failed && it->second.retry_at <= now))
+        wanted_.emplace_back(c.distance, c.key);
+    }
     // 7. Farthest first, so that the nearest ends at the back, where workers take from.
     std::stable_sort(wanted_.begin(), wanted_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // 8.
     for (const auto& [distance, key] : wanted_) {
-      tiles[key] = TileSlot{TileState::Loading, nullptr};
+      tiles[key].state = TileState::Loading;  // a failed tile keeps its count and due time
       queue->keys.push_back(key);
     }
   }  // 9.
 
+  note_outage();
   // 10.
   bound_table(z, centre, satellite, host);
+}
+
+// Whether most of the view failed its last fetch, and when the soonest of those tiles is asked again.
+void TileLayer::note_outage() {
+  size_t failed = 0;
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const Cell& c : cells_) {
+    auto it = tiles.find(c.key);
+    if (it == tiles.end()) continue;
+    const TileSlot& slot = it->second;
+    if (slot.state == TileState::Failed) {
+      ++failed;
+      soonest = std::min(soonest, slot.retry_at);
+    } else if (slot.state == TileState::Loading && slot.failures > 0) {
+      ++failed;
+    }
+  }
+  if (2 * failed > cells_.size())
+    outage_retry_in = std::isinf(soonest) ? 0.0 : std::max(soonest - now_, 0.0);
+  else
+    outage_retry_in.reset();
+}
+
+void TileLayer::draw_outage_notice(ImDrawList* dl, ScreenRect map, const Palette& pal) const {
+  if (!outage_retry_in) return;
+  const std::string text = outage_text(*outage_retry_in);
+  constexpr float size = 12.5f;
+  const ImVec2 ts = text_size(text, size);
+  const ImVec2 b0(std::floor((map.min.x + map.max.x) / 2 - ts.x / 2 - 10), map.min.y + 16);
+  const ImVec2 b1 = b0 + ts + ImVec2(20, 10);
+  dl->AddRectFilled(b0 + ImVec2(0, 2), b1 + ImVec2(0, 2), IM_COL32(0, 0, 0, 40), 8);
+  dl->AddRectFilled(b0, b1, to_imu32(pal.panel_fill), 8);
+  dl->AddRect(b0, b1, to_imu32(with_opacity(pal.panel_muted, 50)), 8, 0, 1);
+  paint_text(dl, b0 + ImVec2(10, 5), size, pal.panel_text, text);
+  probe_text(text);
 }
 
 void TileLayer::bound_table(int z, WorldPoint centre, bool satellite, Host& host) {

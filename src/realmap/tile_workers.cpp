@@ -163,8 +163,7 @@ struct TileCrew {
         nap(std::chrono::milliseconds(15));  // the queue is polled, not signalled
         continue;
       }
-      std::optional<RgbaImage> image = load_tile(*key, config, fetch);
-      if (!tx.send(TileResp{*key, std::move(image)})) break;  // the map is gone
+      if (!tx.send(fetch_tile(*key, config, fetch))) break;  // the map is gone
       if (repaint) repaint();
     }
     thread_ended();
@@ -178,6 +177,7 @@ TileLayer::~TileLayer() { stop_workers(std::chrono::milliseconds(250)); }
 void TileLayer::start_workers(Sender<Resp> tx, std::function<void()> repaint, TileConfig config) {
   if (workers_started) return;
   workers_started = true;
+  shared_host_ = authority(config.tile_url) == authority(config.satellite_url);
   crew_ = std::make_shared<TileCrew>();
   crew_->config = std::move(config);
   crew_->queue = queue;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/host.h"
+#include "app/palette.h"
 #include "common/screen_rect.h"
 #include "realmap/channel.h"
 #include "realmap/http.h"
@@ -63,16 +64,32 @@ using TileFetch = std::function<Result<std::string>(const std::string& url)>;
 // The tile from the disk cache, else downloaded with `fetch` (http_get with config.http when empty) and
 // cached. Only bytes that decode are cached, written whole or not at all; a cached file that does not
 // decode counts as absent, so it is downloaded again and replaced. Runs on worker threads only.
-std::optional<RgbaImage> load_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch = {});
+// The answer says whether the image was downloaded: the view takes that as word that the host is up.
+TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch = {});
+inline std::optional<RgbaImage> load_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch = {}) {
+  return fetch_tile(key, config, fetch).image;
+}
 
 // ---- The table and the view's pass (interface thread) ----
 
 enum class TileState : uint8_t { Loading, Ready, Failed };
 
 struct TileSlot {
-  TileState state = TileState::Loading;  // Failed: not requested again while the entry exists
-  ImTextureID texture = nullptr;         // only when Ready
+  TileState state = TileState::Loading;
+  ImTextureID texture = nullptr;  // only when Ready
+  // Fetches that failed in a row; kept while the tile is asked for again (Loading), 0 once Ready.
+  int failures = 0;
+  // Failed: the time from which the pass asks for the tile again, if it is visible. Loading after a
+  // failure: that same time, which the tile goes back to if no worker took it.
+  double retry_at = 0;
 };
+
+// Seconds before a tile that failed `failures` times in a row is asked for again: 30 after the first
+// failure, doubling with each further one, at most 600.
+double retry_delay(int failures);
+
+// "Carte indisponible — nouvel essai dans N s", N the whole seconds left (rounded up), never negative.
+std::string outage_text(double seconds);
 
 // Keys the view wants, nearest to the view's centre at the back; workers take from the back.
 struct TileQueue {
@@ -87,10 +104,18 @@ struct TileLayer {
   static constexpr int downloads_per_host = 2;  // the tile services' usage policy, whatever the workers
   static constexpr size_t table_limit = 700;
   static constexpr int ancestor_levels = 5;
+  // A download that succeeds after every download from its host failed for this long means the host
+  // is back, and its Failed tiles are asked for again at once. Shorter runs of failures are left to
+  // the back-off: a tile the host itself refuses would otherwise be asked again after every success.
+  static constexpr double outage_min = 5.0;
 
   std::unordered_map<TileKey, TileSlot> tiles;
   std::shared_ptr<TileQueue> queue = std::make_shared<TileQueue>();
   bool tiles_complete = false;  // every visible tile of the last pass's level was Ready or Failed
+  // Set by the pass while more than half of the visible tiles of its level failed their last fetch
+  // (Failed, or being asked for again after a failure): the seconds until the soonest of them is asked
+  // for again, 0 while all of them are being asked for.
+  std::optional<double> outage_retry_in;
   bool workers_started = false;
   std::vector<std::thread> workers;
 
@@ -106,13 +131,24 @@ struct TileLayer {
   // stop flag, or the receiving end going away.
   void start_workers(Sender<Resp> tx, std::function<void()> repaint, TileConfig config);
 
-  // A worker's answer: the key's slot becomes Ready with a new texture, or Failed; a texture it
-  // replaces is released.
+  // A worker's answer: the key's slot becomes Ready with a new texture, or Failed with its next retry
+  // set from the time of the last pass; a texture it replaces is released. A download that succeeds
+  // after an outage of its host forgets the host's Failed tiles, so the pass asks for them again.
   void handle(TileResp resp, Host& host);
 
-  // The view's tile pass: draws the tiles of the view (or their nearest Ready ancestor) into `map`,
-  // publishes tiles_complete, rewrites the queue nearest-first and bounds the table.
-  void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host);
+  // The view's tile pass at time `now` (seconds, on the clock the retries are set by): draws the tiles
+  // of the view (or their nearest Ready ancestor) into `map`, publishes tiles_complete and
+  // outage_retry_in, rewrites the queue nearest-first and bounds the table. Failed tiles whose retry
+  // time has come are asked for like absent ones.
+  void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
+                  double now);
+  // The same at the frame's time as ImGui counts it.
+  void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host) {
+    draw_tiles(draw_list, map, centre, zoom, satellite, host, ImGui::GetTime());
+  }
+
+  // While outage_retry_in is set: the outage_text line in a small card at the top centre of `map`.
+  void draw_outage_notice(ImDrawList* draw_list, ScreenRect map, const Palette& palette) const;
 
   // Releases every texture and forgets every tile; for the end of the session.
   void release_all(Host& host);
@@ -125,9 +161,13 @@ struct TileLayer {
   struct Cell {
     TileKey key;
     float distance;  // from the map's centre to the tile's, in points
-    bool wanted;     // absent during the drawing step
+    bool wanted;     // asked for during the drawing step: absent, or Failed and due
   };
   std::shared_ptr<TileCrew> crew_;
+  double now_ = 0;             // the time of the last pass, which failures are dated by
+  bool shared_host_ = false;   // both layers come from one host (known once the workers start)
+  // Per host (0: street map, 1: imagery, unless shared): since when every download from it failed.
+  std::optional<double> down_since_[2];
   // Scratch of the pass, kept to spare allocations every frame.
   std::vector<Cell> cells_;
   std::vector<std::pair<float, TileKey>> wanted_;
@@ -135,5 +175,7 @@ struct TileLayer {
   std::vector<std::pair<double, TileKey>> spare_;
 
   void release(TileSlot& slot, Host& host);
+  int host_of(const TileKey& key) const { return key.sat && !shared_host_ ? 1 : 0; }
+  void note_outage();
   void bound_table(int z, WorldPoint centre, bool satellite, Host& host);
 };

@@ -1,5 +1,6 @@
 // The tile layer: the per-frame pass against a table the test fills by hand, then the whole pipeline
-// (six workers, disk cache, downloads) against the loopback stand-in.
+// (six workers, disk cache, downloads) against the loopback stand-in, and the retries of failed tiles
+// on a clock the test sets.
 #include "realmap/tiles.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <climits>
+#include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 #include "support/headless_ui.h"
 #include "support/tile_server.h"
@@ -97,11 +102,18 @@ struct Rig {
     layer.release_all(host);
   }
 
-  void pass(WorldPoint c, double zoom, bool sat = false) {
+  void pass(WorldPoint c, double zoom, bool sat = false) { draw(c, zoom, sat, std::nullopt); }
+  // The pass at a chosen time on the retry clock, with the outage notice drawn after it.
+  void pass_at(double now, WorldPoint c, double zoom, bool sat = false) { draw(c, zoom, sat, now); }
+  void draw(WorldPoint c, double zoom, bool sat, std::optional<double> now) {
     ui.frame([&](const FrameContext&) {
       ImDrawList* dl = ImGui::GetBackgroundDrawList();
-      layer.draw_tiles(dl, map, c, zoom, sat, host);
+      if (now)
+        layer.draw_tiles(dl, map, c, zoom, sat, host, *now);
+      else
+        layer.draw_tiles(dl, map, c, zoom, sat, host);
       drawn = quads_of(dl);
+      layer.draw_outage_notice(dl, map, day_palette);
     });
   }
   std::vector<TileKey> queued() {
@@ -115,8 +127,10 @@ struct Rig {
     layer.queue->keys.clear();
     return taken;
   }
-  void answer(const TileKey& k, bool ok = true) {
-    layer.handle(TileResp{k, ok ? std::optional(flat_image(TileServer::tile_colour(k.sat, k.z, k.x, k.y))) : std::nullopt}, host);
+  void answer(const TileKey& k, bool ok = true, bool downloaded = true) {
+    layer.handle(TileResp{k, ok ? std::optional(flat_image(TileServer::tile_colour(k.sat, k.z, k.x, k.y))) : std::nullopt,
+                          ok && downloaded},
+                 host);
   }
   void serve_all() {
     for (const TileKey& k : take_all()) answer(k);
@@ -229,7 +243,8 @@ TEST(TilePass, ReadyTilesAreDrawnOverTheirCellWithAOnePointOverlap) {
   }
 }
 
-// A Failed tile keeps the view complete and is not asked for again; one still loading does not.
+// A Failed tile keeps the view complete and is not asked for again before its back-off; one still
+// loading does not.
 TEST(TilePass, CompletenessAndFailedTiles) {
   Rig r;
   r.pass(paris, 12);
@@ -382,6 +397,167 @@ TEST(TileEviction, LongPanKeepsTheTableBounded) {
   for (const Quad& q : r.drawn) EXPECT_EQ(q.uv1.x - q.uv0.x, 1.0f);  // own tiles, no fallbacks
 }
 
+// ---- Retries ----
+
+TEST(TileRetry, BackOffDoublesFromThirtySecondsUpToTenMinutes) {
+  const std::pair<int, double> table[] = {{1, 30},  {2, 60},  {3, 120}, {4, 240},    {5, 480},
+                                          {6, 600}, {7, 600}, {40, 600}, {INT_MAX, 600}};
+  for (const auto& [failures, delay] : table) EXPECT_EQ(retry_delay(failures), delay) << failures;
+}
+
+TEST(TileRetry, NoticeCountsWholeSecondsUpAndNeverBelowZero) {
+  const std::pair<double, const char*> table[] = {{30, "30"}, {29.2, "30"}, {0.4, "1"}, {0, "0"}, {-3, "0"}};
+  for (const auto& [seconds, shown] : table)
+    EXPECT_EQ(outage_text(seconds), std::string("Carte indisponible — nouvel essai dans ") + shown + " s") << seconds;
+}
+
+std::set<std::tuple<bool, int, uint32_t, uint32_t>> key_set(const std::vector<TileKey>& keys) {
+  std::set<std::tuple<bool, int, uint32_t, uint32_t>> out;
+  for (const TileKey& k : keys) out.insert({k.sat, k.z, k.x, k.y});
+  return out;
+}
+
+// A failed tile in view is asked for again 30 s after its failure, then 60, 120 … 600 s after each
+// further one, once per retry however many frames pass, nearest first with the others; its count
+// survives the queue refresh forgetting it before a worker took it. Out of view it waits.
+TEST(TileRetry, FailedTilesInViewAreAskedAgainOnceEachAfterTheirBackOff) {
+  Rig r;
+  r.pass_at(100, paris, 13);
+  const std::vector<TileKey> keys = r.take_all();
+  ASSERT_GT(keys.size(), 10u);
+  for (const TileKey& k : keys) r.answer(k, false);
+
+  for (double t : {100.0, 115.0, 129.9}) {
+    r.pass_at(t, paris, 13);
+    EXPECT_TRUE(r.queued().empty()) << t;
+    EXPECT_TRUE(r.layer.tiles_complete) << t;
+  }
+  // Due: every tile once, nearest at the back, as for absent ones; again once on the next frames.
+  for (double t : {130.0, 130.5, 131.0}) {
+    r.pass_at(t, paris, 13);
+    const std::vector<TileKey> q = r.queued();
+    EXPECT_EQ(q.size(), keys.size()) << t;
+    EXPECT_EQ(key_set(q), key_set(keys)) << t;
+    for (size_t i = 1; i < q.size(); ++i)
+      EXPECT_GE(distance_to_centre(r.map, cell(r.map, paris, 13, q[i - 1])), distance_to_centre(r.map, cell(r.map, paris, 13, q[i])));
+    EXPECT_FALSE(r.layer.tiles_complete);
+    for (const TileKey& k : keys) EXPECT_EQ(r.layer.tiles.at(k).failures, 1);
+  }
+
+  // Each further failure doubles the wait, up to ten minutes.
+  double now = 131.0;
+  for (int failures = 2; failures <= 8; ++failures) {
+    for (const TileKey& k : r.take_all()) r.answer(k, false);
+    const double due = now + std::min(30.0 * std::exp2(failures - 1), 600.0);
+    for (const TileKey& k : keys) {
+      EXPECT_EQ(r.layer.tiles.at(k).failures, failures);
+      EXPECT_DOUBLE_EQ(r.layer.tiles.at(k).retry_at, due);
+    }
+    r.pass_at(due - 0.1, paris, 13);
+    EXPECT_TRUE(r.queued().empty()) << failures;
+    now = due;
+    r.pass_at(now, paris, 13);
+    EXPECT_EQ(r.queued().size(), keys.size()) << failures;
+  }
+
+  // Out of view when due: not asked; back in view: asked.
+  for (const TileKey& k : r.take_all()) r.answer(k, false);
+  const WorldPoint lyon = world_from_lon_lat(4.8357, 45.764);
+  r.pass_at(now + 700, lyon, 13);
+  EXPECT_FALSE(r.queued().empty());
+  for (const auto& k : key_set(r.queued())) EXPECT_FALSE(key_set(keys).contains(k)) << "Paris asked from Lyon";
+  r.take_all();
+  r.pass_at(now + 701, paris, 13);
+  EXPECT_EQ(key_set(r.queued()), key_set(keys));
+
+  // Served: Ready, the count gone, nothing more asked.
+  r.serve_all();
+  r.pass_at(now + 702, paris, 13);
+  EXPECT_TRUE(r.layer.tiles_complete);
+  EXPECT_TRUE(r.queued().empty());
+  for (const TileKey& k : keys) {
+    EXPECT_EQ(r.state(k), TileState::Ready);
+    EXPECT_EQ(r.layer.tiles.at(k).failures, 0);
+  }
+}
+
+// A download that succeeds after every download from its host failed for a while brings back at once
+// every failed tile in view from that host, once each. Not an image from the disk cache, not a
+// success right after a lone failure (the tile's own fault, left to its back-off), not another host.
+TEST(TileRetry, ADownloadAfterAnOutageAsksAgainForEveryFailedTileOfItsHost) {
+  struct Case {
+    const char* what;
+    bool downloaded;
+    double after;  // seconds after the first failure
+    bool from_imagery;
+    bool revives;
+  };
+  const Case cases[] = {
+      {"a download once the host was out a while", true, 10, false, true},
+      {"a download just after the failures", true, TileLayer::outage_min / 2, false, false},
+      {"an image from the disk cache", false, 10, false, false},
+      {"a download from the imagery host", true, 10, true, false},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.pass_at(0, paris, 13);
+    const std::vector<TileKey> keys = r.take_all();
+    for (const TileKey& k : keys) r.answer(k, false);
+    r.pass_at(c.after, paris, 13);
+    ASSERT_TRUE(r.queued().empty()) << c.what;
+
+    // A tile away from the view arrives, as after a pan.
+    const TileKey elsewhere{c.from_imagery, 13, keys[0].x + 40, keys[0].y};
+    r.answer(elsewhere, true, c.downloaded);
+    for (double t : {c.after, c.after + 0.5}) {
+      r.pass_at(t, paris, 13);
+      const std::vector<TileKey> q = r.queued();
+      EXPECT_EQ(q.size(), c.revives ? keys.size() : 0u) << c.what;
+      EXPECT_EQ(key_set(q).size(), q.size()) << c.what;
+    }
+    if (!c.revives) continue;
+    for (const TileKey& k : r.take_all()) r.answer(k, false);
+    for (const TileKey& k : keys) EXPECT_DOUBLE_EQ(r.layer.tiles.at(k).retry_at, c.after + 0.5 + 30) << "afresh";
+  }
+}
+
+// While more than half of the view failed its last fetch, the line tells when the soonest of those
+// tiles is asked again; it stays through the retry and goes once the tiles are Ready.
+TEST(TileRetry, NoticeWhileMostOfTheViewFailed) {
+  const auto notice = [](const Rig& r) -> std::string {
+    for (const std::string& t : r.ui.probe.texts)
+      if (t.starts_with("Carte indisponible")) return t;
+    return "";
+  };
+  for (bool most : {false, true}) {
+    Rig r;
+    r.pass_at(0, paris, 13);
+    const std::vector<TileKey> keys = r.take_all();
+    const size_t failing = keys.size() / 2 + (most ? 1 : 0);
+    for (size_t i = 0; i < keys.size(); ++i) r.answer(keys[i], i >= failing);
+    r.pass_at(0, paris, 13);
+    EXPECT_EQ(notice(r).empty(), !most) << failing << " of " << keys.size();
+    if (!most) continue;
+    EXPECT_EQ(notice(r), "Carte indisponible — nouvel essai dans 30 s");
+    EXPECT_TRUE(r.layer.tiles_complete);
+
+    // One of them fails again later: the soonest retry is still the others'.
+    r.layer.tiles.erase(keys[0]);
+    r.pass_at(10, paris, 13);
+    r.take_all();
+    r.answer(keys[0], false);
+    r.pass_at(12.5, paris, 13);
+    EXPECT_EQ(notice(r), "Carte indisponible — nouvel essai dans 18 s");
+
+    r.pass_at(30, paris, 13);  // all but keys[0] asked again
+    EXPECT_EQ(notice(r), "Carte indisponible — nouvel essai dans 10 s");
+    r.serve_all();
+    r.pass_at(31, paris, 13);
+    EXPECT_EQ(notice(r), "");
+    EXPECT_FALSE(r.layer.outage_retry_in);
+  }
+}
+
 // ---- Loading ----
 
 struct CacheDir {
@@ -498,9 +674,35 @@ struct Pipeline : Rig {
   Sender<Resp> tx;
   Pipeline() { std::tie(tx, rx) = make_channel<Resp>(); }
   void start(const TileConfig& cfg) { layer.start_workers(tx, nullptr, cfg); }
-  void frame(WorldPoint c, double zoom, bool sat = false) {
-    for (Resp& resp : rx.drain()) layer.handle(std::get<TileResp>(std::move(resp)), host);
-    pass(c, zoom, sat);
+  std::unordered_map<TileKey, int> answers;  // how many times each key was answered
+  void frame(WorldPoint c, double zoom, bool sat = false) { frame_at(std::nullopt, c, zoom, sat); }
+  void frame_at(std::optional<double> now, WorldPoint c, double zoom, bool sat = false) {
+    for (Resp& resp : rx.drain()) {
+      TileResp& tile = std::get<TileResp>(resp);
+      ++answers[tile.key];
+      layer.handle(std::move(tile), host);
+    }
+    draw(c, zoom, sat, now);
+  }
+  // Frames at one time on the retry clock until no tile is loading (false after 5 s of real time).
+  bool settle_at(double now, WorldPoint c, double zoom, bool sat = false) {
+    const auto end = Clock::now() + 5s;
+    for (frame_at(now, c, zoom, sat);; frame_at(now, c, zoom, sat)) {
+      if (std::none_of(layer.tiles.begin(), layer.tiles.end(), [](const auto& e) { return e.second.state == TileState::Loading; }))
+        return true;
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  // Frames at `now` for a short real while, time for workers to take whatever was queued.
+  void idle_at(double now, WorldPoint c, double zoom) {
+    for (int i = 0; i < 10; ++i) {
+      frame_at(now, c, zoom);
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  size_t in_state(TileState state) const {
+    return static_cast<size_t>(std::count_if(layer.tiles.begin(), layer.tiles.end(), [&](const auto& e) { return e.second.state == state; }));
   }
   bool fill(WorldPoint c, double zoom, bool sat = false, std::chrono::milliseconds limit = 10s) {
     const auto end = Clock::now() + limit;
@@ -617,6 +819,73 @@ TEST(TilePipeline, StopsQuicklyWhileInsideStalledRequests) {
   EXPECT_TRUE(p.layer.stop_workers(1s));
   EXPECT_LT(Clock::now() - start, 300ms);
   EXPECT_TRUE(p.layer.workers.empty());
+}
+
+// The tile host refuses connections for 40 s, then serves again. On the retry clock: the view fails
+// at once, is asked again at 30 s (refused again), and at 90 s, 50 s after the host's return, every
+// tile comes in. Each tile is asked for once per retry, and the host sees each exactly once.
+TEST(TilePipeline, RecoversWithinAMinuteOfTheHostRefusingConnectionsFor40s) {
+  TileServer server;
+  server.refuse_connections();
+  CacheDir dir;
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), dir.root, {}});
+
+  ASSERT_TRUE(p.settle_at(0, paris, 13));
+  const size_t view = p.layer.tiles.size();
+  ASSERT_GT(view, 10u);
+  EXPECT_EQ(p.in_state(TileState::Failed), view);
+  EXPECT_EQ(p.layer.outage_retry_in, 30.0);
+  p.idle_at(29.9, paris, 13);
+  for (const auto& [k, n] : p.answers) EXPECT_EQ(n, 1);
+
+  ASSERT_TRUE(p.settle_at(30, paris, 13));
+  EXPECT_EQ(p.in_state(TileState::Failed), view);
+  for (const auto& [k, n] : p.answers) EXPECT_EQ(n, 2);
+  EXPECT_EQ(p.layer.outage_retry_in, 60.0);
+
+  ASSERT_TRUE(server.serve_again());
+  for (double t : {40.0, 60.0, 89.9}) p.idle_at(t, paris, 13);
+  EXPECT_TRUE(server.requests().empty()) << "asked before its back-off";
+
+  ASSERT_TRUE(p.settle_at(90, paris, 13));
+  p.frame_at(90, paris, 13);
+  EXPECT_TRUE(p.layer.tiles_complete);
+  EXPECT_EQ(p.in_state(TileState::Ready), view);
+  EXPECT_FALSE(p.layer.outage_retry_in);
+  for (const auto& [k, n] : p.answers) EXPECT_EQ(n, 3);
+  EXPECT_EQ(server.requests().size(), view);
+  for (const TileKey& k : p.visible(false)) EXPECT_EQ(server.hits("/13/" + std::to_string(k.x) + "/" + std::to_string(k.y) + ".png"), 1u);
+  EXPECT_LE(server.max_connections(), 2);
+}
+
+// After the host's return, the first new tile it serves (here one a small pan brings into view)
+// brings back the failed view at once, without waiting for the back-off; the imagery shares the
+// host, so its failed tiles are forgotten too. Still one request per tile.
+TEST(TilePipeline, ATileFromTheReturnedHostBringsBackTheFailedViewAtOnce) {
+  TileServer server;
+  server.refuse_connections();
+  Pipeline p;
+  p.map = ScreenRect{{0, 0}, {600, 400}};
+  p.start(TileConfig{server.base(), server.base(), "", {}});
+  ASSERT_TRUE(p.settle_at(0, paris, 13, true));
+  ASSERT_TRUE(p.settle_at(0, paris, 13));
+  const size_t failed = p.in_state(TileState::Failed);
+  ASSERT_GT(failed, 8u);
+  ASSERT_EQ(failed, p.layer.tiles.size());
+
+  ASSERT_TRUE(server.serve_again());
+  p.idle_at(20, paris, 13);
+  EXPECT_TRUE(server.requests().empty()) << "nothing was due";
+  const WorldPoint panned{paris.x + 300.0 / std::exp2(13.0), paris.y};  // at least one more column
+  ASSERT_TRUE(p.settle_at(20, panned, 13));
+  p.frame_at(20, panned, 13);
+  EXPECT_TRUE(p.layer.tiles_complete);
+  EXPECT_FALSE(p.layer.outage_retry_in);
+  EXPECT_EQ(p.in_state(TileState::Failed), 0u);
+  const std::vector<TileKey> shown = p.visible(false);
+  EXPECT_EQ(server.requests().size(), shown.size());
+  for (const TileKey& k : shown) EXPECT_EQ(server.hits("/13/" + std::to_string(k.x) + "/" + std::to_string(k.y) + ".png"), 1u);
 }
 
 }  // namespace

@@ -44,15 +44,25 @@ class TileServer::CountingQueue final : public httplib::TaskQueue {
   httplib::ThreadPool pool_;
 };
 
+bool TileServer::listen(int port) {
+  server_ = std::make_unique<httplib::Server>();
+  httplib::Server& s = *server_;
+  s.new_task_queue = [this] { return new CountingQueue(*this, 16); };
+  s.set_keep_alive_timeout(1);
+  s.set_tcp_nodelay(true);
+  s.set_keep_alive_max_count(100000);  // like a tile server: one connection serves many tiles
+  s.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+  if (port == 0)
+    port_ = s.bind_to_any_port("127.0.0.1");
+  else if (!s.bind_to_port("127.0.0.1", port))
+    return false;
+  thread_ = std::thread([&s] { s.listen_after_bind(); });
+  while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
 TileServer::TileServer() {
-  server_.new_task_queue = [this] { return new CountingQueue(*this, 16); };
-  server_.set_keep_alive_timeout(1);
-  server_.set_tcp_nodelay(true);
-  server_.set_keep_alive_max_count(100000);  // like a tile server: one connection serves many tiles
-  server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
-  port_ = server_.bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  listen(0);
   // One request before any test traffic: the server library sets up its parsing state lazily, and
   // doing that while nothing else runs keeps concurrent first requests from racing on it.
   httplib::Client("127.0.0.1", port_).Get("/hello");
@@ -83,8 +93,19 @@ void TileServer::stop() {
     stopping_ = true;
   }
   stopping_cv_.notify_all();
-  server_.stop();
+  server_->stop();
   if (thread_.joinable()) thread_.join();
+}
+
+void TileServer::refuse_connections() {
+  release_thread_client();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool TileServer::serve_again() {
+  if (thread_.joinable()) return true;  // still serving
+  return listen(port_);
 }
 
 void TileServer::fail_all(Fault fault) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,6 +44,11 @@ class TileServer {
   // Wakes stalled answers and stops serving; the destructor does it too.
   void stop();
 
+  // An outage: closes the listener, so that connections are refused (open ones end within the
+  // keep-alive second), until serve_again listens on the same port. False if the port was taken.
+  void refuse_connections();
+  bool serve_again();
+
   // Faults: for every request, or for one path (exact, without the query), which wins over the global one.
   void fail_all(Fault fault);
   void fail_path(const std::string& path, Fault fault);
@@ -70,11 +76,12 @@ class TileServer {
 
  private:
   class CountingQueue;
+  bool listen(int port);  // 0: any free port
   void handle(const httplib::Request& req, httplib::Response& res);
   Fault fault_for(const std::string& path) const;
   void stall(std::chrono::milliseconds longest);
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
 
