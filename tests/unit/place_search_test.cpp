@@ -324,6 +324,7 @@ TEST_F(Answers, AFailedSearchKeepsTheResultsAndAnEmptyOneClearsThem) {
   EXPECT_EQ(rm.hits.size(), 2u);
 
   const WorldPoint centre = rm.view_center;
+  rm.searching = true;
   post(SearchResp{std::vector<PlaceHit>{}, 3});
   EXPECT_EQ(rm.status, "Aucun résultat. Essayez une autre adresse.");
   EXPECT_TRUE(rm.hits.empty());
@@ -332,14 +333,14 @@ TEST_F(Answers, AFailedSearchKeepsTheResultsAndAnEmptyOneClearsThem) {
 
 // Any newer request of any kind makes older answers stale, whatever order they arrive in.
 TEST_F(Answers, OnlyTheAnswerCarryingTheCurrentNumberIsApplied) {
-  rm.seq = 5;  // the search was number 4
-  rm.searching = true;
+  rm.seq = 5;  // the search was number 4, overtaken by the reverse lookup 5 in flight
+  rm.naming = true;
   rm.place = PlaceHit{"Lieu sélectionné", "45.00000, 5.00000", "", world_from_lon_lat(5, 45)};
   post(SearchResp{two, 4});
   post(ReverseResp{"Ancien, Lieu, Là", 4});
   post(RoutesResp{Failure{"old"}, 4});
   EXPECT_TRUE(rm.hits.empty());
-  EXPECT_TRUE(rm.searching);
+  EXPECT_FALSE(rm.searching);
   EXPECT_EQ(rm.place->name, "Lieu sélectionné");
   EXPECT_FALSE(rm.route_error);
 
@@ -351,12 +352,14 @@ TEST_F(Answers, OnlyTheAnswerCarryingTheCurrentNumberIsApplied) {
 
 TEST_F(Answers, AReverseWithoutLabelOrWithoutPlaceChangesNothing) {
   rm.seq = 2;
+  rm.naming = true;
   rm.place = PlaceHit{"Lieu sélectionné", "45.00000, 5.00000", "", world_from_lon_lat(5, 45)};
   post(ReverseResp{std::nullopt, 2});
   EXPECT_EQ(rm.place->name, "Lieu sélectionné");
   EXPECT_EQ(rm.place->detail, "45.00000, 5.00000");
 
   rm.place.reset();
+  rm.naming = true;
   post(ReverseResp{"Quelque part", 2});
   EXPECT_FALSE(rm.place);
 }
