@@ -60,18 +60,14 @@ class RealRaces : public ::testing::Test {
 
   void SetUp() override {
     // Tiles without a disk cache, so that every tile thread starts at once, whatever earlier tests left
-    // on disk; once their number holds still, anything above it is a request in flight.
+    // on disk; anything above their number is a request in flight.
     const std::string nowhere = offline_services().tile;
     rm().tiles.start_workers(rm().tx, ui.host.repaint_handle(), TileConfig{nowhere, nowhere, "", {}});
-    run();
-    size_t last = background_threads();
-    for (int stable = 0; stable < 20; std::this_thread::sleep_for(5ms)) {
-      run();
-      const size_t now = background_threads();
-      stable = now == last ? stable + 1 : 0;
-      last = now;
-    }
-    idle_threads = last;
+    // One tile host (both layers point at it): the workers and its download lanes, which start with the
+    // first tile a worker takes. Threads of an earlier test may still be ending: wait for them too.
+    idle_threads = TileLayer::worker_count + TileLayer::downloads_per_host;
+    ASSERT_TRUE(run_until([&] { return background_threads() == idle_threads; }, 30s))
+        << background_threads() << " threads, " << idle_threads << " expected";
   }
 
   RealMap& rm() { return app->realmap; }
