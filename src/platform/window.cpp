@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/fonts.h"
+#include "platform/shortcut_key.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ float pixel_scale(GLFWwindow* window) {
   float xs = 1, ys = 1;
   glfwGetWindowContentScale(window, &xs, &ys);
   return std::max(scale, std::max(xs, ys));
+}
+
+// Letter keys reach the interface as the layout prints them (Ctrl+Q, Ctrl+F, a field's Ctrl+A…).
+void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  const bool printable = key >= GLFW_KEY_SPACE && key <= GLFW_KEY_WORLD_2;
+  ImGui_ImplGlfw_KeyCallback(window, printable ? shortcut_key(key, glfwGetKeyName(key, scancode)) : key, scancode,
+                             action, mods);
 }
 
 bool scale_changed = false;
@@ -177,6 +185,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   }
 
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  glfwSetKeyCallback(window, on_key);  // in place of the backend's own, which it calls
   ImGui_ImplOpenGL3_Init("#version 330 core");
   glfwSetWindowContentScaleCallback(window, on_content_scale);
 

@@ -65,6 +65,34 @@ TEST(Window, HasItsTitleSizeAndMinimumSizeAndClosesCleanly) {
   XCloseDisplay(d);
 }
 
+// Ctrl+Q through the real keyboard path (XTEST → GLFW → the letter the layout prints): the window closes
+// as the window manager's close does. Each key is held over several frames, as a hand holds it.
+TEST(Window, CtrlQClosesTheWindow) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr) << "no X display: run under xvfb-run";
+  Child child = start({}, {"RAVELUNE_DEMO=city"});
+  Window w = 0;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !w && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    w = find_window(d, DefaultRootWindow(d), title);
+  ASSERT_NE(w, 0u) << read_all(child.stderr_path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  const std::string id = std::to_string(w);
+  auto xdo = [](const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; };
+  ASSERT_TRUE(xdo("mousemove --window " + id + " 700 400 windowfocus " + id));
+  auto chord = [&](const char* letter) {
+    EXPECT_TRUE(xdo("keydown ctrl sleep 0.1 keydown " + std::string(letter) + " sleep 0.2 keyup " + letter +
+                    " sleep 0.1 keyup ctrl"));
+  };
+  chord("a");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "Ctrl+A closed the window";
+  chord("q");
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 0) << read_all(child.stderr_path);
+  XCloseDisplay(d);
+}
+
 TEST(Window, WithoutADisplayReportsTheErrorAndExitsWithOne) {
   Child child = start({}, {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 1);
