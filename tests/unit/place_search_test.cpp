@@ -200,7 +200,7 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
   std::optional<json> v2 = sample("nominatim_search_jsonv2_docs.json");
   std::optional<json> v1 = sample("nominatim_search_json_svg_docs.json");
   std::optional<json> rev = sample("nominatim_reverse_jsonv2_docs.json");
-  if (!v2 || !v1 || !rev) GTEST_SKIP() << "service samples not found";
+  ASSERT_TRUE(v2 && v1 && rev);
 
   std::vector<PlaceHit> hits = places_from_answer(*v2);
   ASSERT_EQ(hits.size(), 1u);

@@ -287,7 +287,7 @@ TEST(RouterSamples, TheServicesOwnRouteObjectAndAnswers) {
   std::optional<json> waypoint = sample("osrm_docs_waypoint.json");
   std::optional<json> step_sample = sample("osrm_docs_routestep.json");
   std::optional<json> roundabout = sample("osrm_text_instructions_roundabout_exit_name.json");
-  if (!route || !code || !waypoint || !step_sample || !roundabout) GTEST_SKIP() << "service samples not found";
+  ASSERT_TRUE(route && code && waypoint && step_sample && roundabout);
 
   // "Ok" with a message but without routes.
   EXPECT_EQ(error_of(*code), "Aucun itinéraire trouvé");
@@ -320,7 +320,7 @@ TEST(RouterSamples, TheServicesOwnRouteObjectAndAnswers) {
 
 TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
   std::optional<json> answer = sample("osrm_route_portugal_to_korea_excerpt.json");
-  if (!answer) GTEST_SKIP() << "service samples not found";
+  ASSERT_TRUE(answer);
 
   // Asked without an overview, it has no geometry to draw or drive.
   EXPECT_EQ(error_of(*answer), "Aucun itinéraire trouvé");
