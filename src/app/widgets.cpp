@@ -59,6 +59,14 @@ std::string fit_text(std::string_view text, float size, float width, bool strong
   return shortened(lo);
 }
 
+std::string clip_text(const std::string& text, size_t count, float size, float width, bool strong) {
+  std::string head = first_characters(text, count);
+  if (head.size() == text.size()) return fit_text(text, size, width, strong);
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  const std::string marked = head + "…";
+  return text_size(marked, size, strong).x <= width ? marked : fit_text(head, size, width, strong);
+}
+
 void brand_header(const Palette& palette, std::string_view subtitle) {
   ImVec2 origin = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(40, 40));

@@ -23,6 +23,8 @@ ImVec2 text_size(std::string_view text, float size, bool strong = false);
 // longest beginning that fits followed by "…" (empty when not even "…" fits). Measured with the font the
 // text is drawn with, never cut inside a character.
 std::string fit_text(std::string_view text, float size, float width, bool strong = false);
+// At most the first `count` characters, fitted to `width` as above; a text cut either way ends in "…".
+std::string clip_text(const std::string& text, size_t count, float size, float width, bool strong = false);
 
 // The brand row of both side panels: the blue disc with its white arrow, "Ravelune" and a subtitle.
 void brand_header(const Palette& palette, std::string_view subtitle);

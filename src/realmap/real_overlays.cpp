@@ -92,7 +92,7 @@ void RealMap::overlays(const Palette& pal) {
         ImGui::Dummy(ImVec2(18, 18));
         draw_turn_icon(ImGui::GetWindowDrawList(), s[1].first.turn, banner_next, q + ImVec2(9, 9), 16);
         ImGui::SameLine();
-        label(first_characters(s[1].first.text, 60), 12, banner_next);
+        label(clip_text(s[1].first.text, 60, 12, ImGui::GetContentRegionAvail().x), 12, banner_next);
       }
       end_box();
       end_area();

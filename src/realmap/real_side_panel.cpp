@@ -30,8 +30,8 @@ void step_row(const Step& step, double distance, Rgba text, Rgba muted) {
   ImGui::Dummy(ImVec2(width, 40));
   ImDrawList* dl = ImGui::GetWindowDrawList();
   draw_turn_icon(dl, step.turn, text, p + ImVec2(14, 20), 22);
-  // At most the first 46 characters, and within the row: a long instruction ends in "…".
-  const std::string line = fit_text(first_characters(step.text, 46), 13, width - 36);
+  // At most the first 46 characters, and within the row: a longer instruction ends in "…".
+  const std::string line = clip_text(step.text, 46, 13, width - 36);
   paint_text(dl, p + ImVec2(36, 3), 13, text, line);
   probe_text(line);
   paint_text(dl, p + ImVec2(36, 25), 11.5f, muted, fmt_dist(static_cast<float>(distance)));
@@ -138,7 +138,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
       paint_text(dl, c - text_size(number, 13) * 0.5f, 13, colors::white, number);
       // A row of fixed height: name and address end in "…" at its edge, the address after 48 characters at most.
       const std::string name = fit_text(h.name, 14.5f, width - 38);
-      const std::string detail = fit_text(first_characters(h.detail, 48), 11.5f, width - 38);
+      const std::string detail = clip_text(h.detail, 48, 11.5f, width - 38);
       paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, name);
       paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, detail);
       probe_text(number);

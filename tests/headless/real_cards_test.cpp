@@ -170,7 +170,7 @@ TEST_F(RealCards, TheBannerShowsTheNextStepAndTheFirst60CharactersOfTheOneAfter)
   EXPECT_TRUE(shows("200 m"));
   EXPECT_TRUE(shows("Tournez à droite sur Rue de l'Hôpital"));
   EXPECT_TRUE(shows("Ensuite"));
-  EXPECT_TRUE(shows(first_60));
+  EXPECT_TRUE(shows(first_60 + "…"));  // the cut is marked
   EXPECT_FALSE(shows(long_text));
 
   // Only one step left: shown whole, and no "Ensuite" row.
@@ -386,6 +386,20 @@ TEST_F(RealCards, LongStepRowsKeepTheFirst46CharactersAndEndInAnEllipsisWithinTh
   }
   EXPECT_EQ(fitted, 2);
   EXPECT_FALSE(shows(first_46));
+}
+
+// Cut at 46 characters though the row has room: the cut is marked all the same, in the step list and
+// in the banner's "Ensuite" line (60 characters).
+TEST_F(RealCards, AnInstructionCutAtItsCharacterLimitEndsInAnEllipsis) {
+  const std::string roundabout = "Au rond-point, prenez la 2e sortie vers Boulevard de Sébastopol et Strasbourg";
+  drive(with_steps(meridian_route(3000), {Step{"Partez", 0, 10, Turn::Straight}, Step{roundabout, 300, 10, Turn::Right},
+                                          Step{roundabout, 900, 10, Turn::Right}}),
+        100);
+  run();
+  const std::string in_list = first_characters(roundabout, 46) + "…";
+  EXPECT_TRUE(shows(in_list)) << "steps should show " << in_list;
+  EXPECT_TRUE(shows(first_characters(roundabout, 60) + "…")) << "the banner's next step";
+  EXPECT_FALSE(shows(first_characters(roundabout, 46)));
 }
 
 TEST_F(RealCards, LongResultRowsEndInAnEllipsisWithinTheRow) {
