@@ -110,10 +110,11 @@ TEST_F(RealMapUi, SearchListsNumberedResultsAndFitsTheView) {
   EXPECT_EQ(header("User-Agent"), "Ravelune/0.1 (application de navigation de bureau)");
   EXPECT_EQ(header("Accept-Language"), "fr");
 
-  // Numbered rows, the unnamed result titled by its address's first piece.
-  const std::vector<std::string> expected{"1", "Musée du Louvre", "Rue de Rivoli, Quartier Saint-Germain-l'Auxerroi",
-                                          "2", "Cathédrale Notre-Dame de Paris", "6, Parvis Notre-Dame - Place Jean-Paul II, Quart",
-                                          "3", "Jardin du Luxembourg", "Rue de Médicis, Quartier de l'Odéon, Paris 6e Ar"};
+  // Numbered rows, the unnamed result titled by its address's first piece; addresses cut at 48 characters,
+  // the cut marked.
+  const std::vector<std::string> expected{"1", "Musée du Louvre", "Rue de Rivoli, Quartier Saint-Germain-l'Auxerroi…",
+                                          "2", "Cathédrale Notre-Dame de Paris", "6, Parvis Notre-Dame - Place Jean-Paul II, Quart…",
+                                          "3", "Jardin du Luxembourg", "Rue de Médicis, Quartier de l'Odéon, Paris 6e Ar…"};
   auto first = std::find(ui.probe.texts.begin(), ui.probe.texts.end(), "1");
   ASSERT_NE(first, ui.probe.texts.end());
   ASSERT_GE(static_cast<size_t>(ui.probe.texts.end() - first), expected.size());
@@ -214,7 +215,7 @@ TEST_F(RealMapUi, ItineraryCardsAndTheirSteps) {
   run();
   EXPECT_TRUE(shows("Partez sur Rue de Rivoli"));
   EXPECT_TRUE(shows("Tournez à gauche sur la route"));
-  EXPECT_TRUE(shows("Au rond-point, prenez la 2e sortie vers Boulev"));  // 46 characters
+  EXPECT_TRUE(shows("Au rond-point, prenez la 2e sortie vers Boulev…"));  // 46 characters, the cut marked
   EXPECT_TRUE(shows("Vous êtes arrivé à destination"));
   ASSERT_TRUE(click("Masquer les étapes"));
   run();
