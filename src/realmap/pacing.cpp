@@ -41,7 +41,9 @@ thread_local Queue* held = nullptr;
 
 }  // namespace
 
-void wait_turn(const std::string& service, std::chrono::milliseconds gap) {
+void wait_turn(const std::string& service, std::chrono::milliseconds gap) { wait_turn(service, {}, gap); }
+
+bool wait_turn(const std::string& service, const std::function<bool()>& still_wanted, std::chrono::milliseconds gap) {
   Turns& t = turns();
   std::unique_lock lock(t.mutex);
   Queue& q = t.queues[service];
@@ -55,6 +57,12 @@ void wait_turn(const std::string& service, std::chrono::milliseconds gap) {
       t.changed.wait_until(lock, now + std::chrono::milliseconds(50));
       continue;
     }
+    if (still_wanted && !still_wanted()) {
+      ++q.served;  // the next in line may go as soon as its own gap allows
+      lock.unlock();
+      t.changed.notify_all();
+      return false;
+    }
     const clock_type::time_point due = q.last ? *q.last + gap + margin : now;
     if (now >= due) {
       q.last = now;  // until the client says when the request actually left
@@ -62,10 +70,11 @@ void wait_turn(const std::string& service, std::chrono::milliseconds gap) {
       held = &q;
       lock.unlock();
       t.changed.notify_all();
-      return;
+      return true;
     }
     t.changed.wait_until(lock, std::min(due, now + std::chrono::milliseconds(50)));
   }
+  return true;  // the transfer fails at once
 }
 
 void note_request_sent() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 
 // The public geocoding and routing services ask for at most one request a second from an application.
@@ -9,6 +10,11 @@
 // late a thread set off or however long its connection took. The wait ends early when the network is
 // being stopped. Services are told apart by their base address.
 void wait_turn(const std::string& service, std::chrono::milliseconds gap = std::chrono::milliseconds(1000));
+
+// The same for a request that may be overtaken while it waits: when its turn comes and `still_wanted`
+// says no, it gives the turn up at once, spending no gap, and returns false; the request is not sent.
+bool wait_turn(const std::string& service, const std::function<bool()>& still_wanted,
+               std::chrono::milliseconds gap = std::chrono::milliseconds(1000));
 
 // Called by the HTTP client when a request is about to leave, its connection made. If the calling thread
 // was given a turn and has sent nothing since, the next turn of that service counts from now.

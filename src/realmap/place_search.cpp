@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "realmap/http.h"
+#include "realmap/http_errors.h"
 #include "realmap/jobs.h"
 #include "realmap/pacing.h"
 #include "realmap/real_map.h"
@@ -142,8 +143,8 @@ void RealMap::do_search() {
   searching = true;
   status.reset();
   const std::string url = search_url(services.geocoder, trimmed, view_center);
-  spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
-    wait_turn(service);
+  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
+    if (!wait_turn(service, wanted)) return SearchResp{Failure{cancelled_phrase}, number};
     Result<nlohmann::json> doc = http_json(url);
     if (!doc) return SearchResp{Failure{doc.error()}, number};
     return SearchResp{places_from_answer(doc.value()), number};
@@ -157,8 +158,8 @@ void RealMap::reverse(WorldPoint point) {
   const uint64_t number = begin_request();
   naming = true;
   const std::string url = reverse_url(services.geocoder, lat, lon);
-  spawn_job(tx, repaint, [url, number, service = services.geocoder]() -> Resp {
-    wait_turn(service);
+  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
+    if (!wait_turn(service, wanted)) return ReverseResp{std::nullopt, number};
     Result<nlohmann::json> doc = http_json(url);
     if (!doc) return ReverseResp{std::nullopt, number};
     return ReverseResp{reverse_label(doc.value()), number};

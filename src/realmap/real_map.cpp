@@ -46,7 +46,12 @@ void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
 
 uint64_t RealMap::begin_request() {
   searching = routing = naming = reroute_pending = false;
-  return ++seq;
+  newest->store(++seq);
+  return seq;
+}
+
+std::function<bool()> RealMap::still_newest(uint64_t number) const {
+  return [newest = newest, number] { return newest->load() == number; };
 }
 
 void RealMap::drop_requests() {

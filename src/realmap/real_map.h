@@ -1,7 +1,10 @@
 #pragma once
 #include <imgui.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +65,8 @@ struct RealMap {
   bool routing = false;
   bool naming = false;  // the reverse lookup of the provisional `place`
   bool reroute_pending = false;
+  // `seq` as the request threads see it: one overtaken while it waits for its turn is never sent.
+  std::shared_ptr<std::atomic<uint64_t>> newest = std::make_shared<std::atomic<uint64_t>>(0);
   bool report_menu_open = false;
   bool show_steps = false;
   bool demo_pending = false;
@@ -100,6 +105,7 @@ struct RealMap {
 
   // Requests and what they were asked about (real_map.cpp).
   uint64_t begin_request();          // a new request number; every older request is overtaken
+  std::function<bool()> still_newest(uint64_t number) const;  // for a request thread waiting its turn
   void drop_requests();              // nothing in flight applies any more (another city)
   void drop_route();                 // the start or the destination changed: the itineraries in flight are stale
   void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one

@@ -192,8 +192,10 @@ void RealMap::request_route(const PlaceHit& destination) {
   const std::string url = route_url(services.router, mode, start, destination.pos);
   Sender<Resp> sender = tx;
   // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
-  start_background([url, number, sender, service = services.router] {
-    wait_turn(service);
-    sender.send(RoutesResp{routes_from(http_get_with_status(url)), number});
+  start_background([url, number, sender, service = services.router, wanted = still_newest(number)] {
+    if (!wait_turn(service, wanted))
+      sender.send(RoutesResp{Failure{cancelled_phrase}, number});
+    else
+      sender.send(RoutesResp{routes_from(http_get_with_status(url)), number});
   });
 }

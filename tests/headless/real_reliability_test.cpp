@@ -66,9 +66,12 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
     m.stubs.hold_reverse(true);
     m.stubs.hold_routes(true);
     m.search("Louvre");
+    ASSERT_TRUE(m.drain_until([&] { return m.stubs.requests_to("/search").size() == 1; }));
     m.rm.reverse(world_from_lon_lat(2.35, 48.86));
+    // A request overtaken before its turn is never sent: let the reverse lookup leave (after the
+    // geocoder's gap of a second) before the route overtakes it.
+    ASSERT_TRUE(m.drain_until([&] { return m.stubs.requests_to("/reverse").size() == 1; }));
     m.rm.request_route(*m.rm.place);
-    // Every request reached the stand-in (the geocoder's second one waits its turn of a second).
     ASSERT_TRUE(m.drain_until([&] {
       return m.stubs.requests_to("/search").size() == 1 && m.stubs.requests_to("/reverse").size() == 1 &&
              m.stubs.requests_to("/routed-car").size() == 1;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "realmap/pacing.h"
 #include "realmap/real_map.h"
+#include "support/headless_ui.h"
 #include "support/service_stubs.h"
 
 namespace {
@@ -68,17 +70,22 @@ std::vector<clock_type::time_point> arrivals(const std::vector<ServiceStubs::Req
 // Searches, a reverse lookup and route requests fired in a row by the real map, each on its own thread:
 // at the stand-in, which notes when each one arrives, no two to the same service come closer than a
 // second, however late a thread set off after its turn was due.
+// Requests no newer one overtakes (one mode each: any request overtakes the same mode's others): a second
+// apart at the server.
 TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
   ServiceStubs stubs;
-  RealMap rm{stubs.urls()};
-  rm.repaint = [] {};
+  std::vector<std::unique_ptr<RealMap>> modes;
+  for (int i = 0; i < 7; ++i) {
+    modes.push_back(std::make_unique<RealMap>(stubs.urls()));
+    modes.back()->repaint = [] {};
+  }
   const PlaceHit louvre{"Musée du Louvre", "", "museum", world_from_lon_lat(2.337644, 48.8606111)};
   for (int i = 0; i < 3; ++i) {
-    rm.query = "Louvre " + std::to_string(i);
-    rm.do_search();
-    rm.request_route(louvre);
+    modes[i]->query = "Louvre " + std::to_string(i);
+    modes[i]->do_search();
+    modes[i + 3]->request_route(louvre);
   }
-  rm.reverse(world_from_lon_lat(2.35, 48.86));
+  modes[6]->reverse(world_from_lon_lat(2.35, 48.86));
   std::vector<ServiceStubs::Request> geocoder, router;
   for (const auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end;
        std::this_thread::sleep_for(milliseconds(10))) {
@@ -89,9 +96,44 @@ TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
   }
   ASSERT_EQ(geocoder.size(), 4u);
   ASSERT_EQ(router.size(), 3u);
+  std::sort(geocoder.begin(), geocoder.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   for (const auto& [service, at] : {std::pair{"geocoder", arrivals(geocoder)}, std::pair{"router", arrivals(router)}})
     for (size_t i = 1; i < at.size(); ++i)
       EXPECT_GE(at[i] - at[i - 1], milliseconds(1000)) << service << " " << i;
+}
+
+// Clicks faster than the pace: the lookups they overtake are never sent, so the last one's answer comes
+// a second after the first instead of a second per click.
+TEST(Pacing, RequestsOvertakenWhileWaitingAreNeverSent) {
+  ServiceStubs stubs;
+  RealMap rm{stubs.urls()};
+  FakeHost host;
+  rm.repaint = [] {};
+  const auto start = clock_type::now();
+  for (int i = 0; i < 5; ++i) rm.reverse(world_from_lon_lat(2.35 + 0.001 * i, 48.86));
+  rm.query = "Louvre";
+  rm.do_search();
+  for (const auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end && rm.searching;
+       std::this_thread::sleep_for(milliseconds(10)))
+    rm.handle_responses(host);
+  EXPECT_FALSE(rm.searching);
+  EXPECT_EQ(rm.hits.size(), 3u);
+  EXPECT_LT(clock_type::now() - start, milliseconds(2500));
+  std::this_thread::sleep_for(milliseconds(1500));  // anything still on its way would have left by now
+  EXPECT_LE(stubs.requests_to("/reverse").size(), 1u);  // the first, if it left before the second click
+  EXPECT_EQ(stubs.requests_to("/search").size(), 1u);
+
+  // An overtaken route request is dropped in the same way.
+  const PlaceHit louvre{"Musée du Louvre", "", "museum", world_from_lon_lat(2.337644, 48.8606111)};
+  for (int i = 0; i < 3; ++i) rm.request_route(louvre);
+  for (const auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end && rm.routing;
+       std::this_thread::sleep_for(milliseconds(10)))
+    rm.handle_responses(host);
+  EXPECT_EQ(rm.routes.size(), 2u);
+  std::this_thread::sleep_for(milliseconds(1500));
+  const size_t routes_sent = stubs.requests_to("/routed-car/").size();  // perhaps the first, then the last
+  EXPECT_GE(routes_sent, 1u);
+  EXPECT_LE(routes_sent, 2u);
 }
 
 TEST(Pacing, AnotherServiceDoesNotWait) {
