@@ -53,36 +53,29 @@ void expect_field_colours(const Palette& pal, const char* when) {
 // Tall enough for both panels to show every row without scrolling.
 const ImVec2 tall_display(1360, 2400);
 
-TEST(Controls, SimulatedCityFieldsAreFramedByDayAndNight) {
-  AppUi a(simulated_city());
-  ImGui::GetIO().DisplaySize = tall_display;
-  a.run();
-  ASSERT_TRUE(a.click("Réglages"));
-  for (bool night : {false, true}) {
-    const char* when = night ? "night" : "day";
-    a.app->night = night;
-    a.run(2);
-    expect_field_colours(palette_for(night), when);
-    for (const char* item : {"Éviter les voies rapides", "Mode nuit", "city", "query"}) {
-      ASSERT_TRUE(a.ui.probe.items.count(item)) << item;
-      EXPECT_TRUE(framed("side", a.ui.probe.items.at(item))) << item << " by " << when;
-    }
-  }
-}
-
-TEST(Controls, RealMapFieldsAreFramedByDayAndNight) {
-  AppUi a(StartupEnv{});
-  ImGui::GetIO().DisplaySize = tall_display;
-  a.run();
-  ASSERT_TRUE(a.click("Réglages"));
-  for (bool night : {false, true}) {
-    const char* when = night ? "night" : "day";
-    a.app->night = night;
-    a.run(2);
-    expect_field_colours(palette_for(night), when);
-    for (const char* item : {"Mode nuit", "Vue satellite", "real-city", "real-query"}) {
-      ASSERT_TRUE(a.ui.probe.items.count(item)) << item;
-      EXPECT_TRUE(framed("real-side", a.ui.probe.items.at(item))) << item << " by " << when;
+TEST(Controls, FieldsOfBothModesAreFramedByDayAndNight) {
+  const struct {
+    StartupEnv env;
+    const char* panel;
+    std::vector<const char*> items;
+  } modes[] = {
+      {simulated_city(), "side", {"Éviter les voies rapides", "Mode nuit", "city", "query"}},
+      {StartupEnv{}, "real-side", {"Mode nuit", "Vue satellite", "real-city", "real-query"}},
+  };
+  for (const auto& mode : modes) {
+    AppUi a(mode.env);
+    ImGui::GetIO().DisplaySize = tall_display;
+    a.run();
+    ASSERT_TRUE(a.click("Réglages")) << mode.panel;
+    for (bool night : {false, true}) {
+      const std::string when = std::string(mode.panel) + (night ? " by night" : " by day");
+      a.app->night = night;
+      a.run(2);
+      expect_field_colours(palette_for(night), when.c_str());
+      for (const char* item : mode.items) {
+        ASSERT_TRUE(a.ui.probe.items.count(item)) << item << ", " << when;
+        EXPECT_TRUE(framed(mode.panel, a.ui.probe.items.at(item))) << item << ", " << when;
+      }
     }
   }
 }

@@ -117,20 +117,6 @@ TEST(MapView, DuringATripTheMenuOnlyReports) {
   EXPECT_TRUE(a.ui.probe.items.count("Route fermée"));
 }
 
-// The rectangle of the lines drawn in one colour by a window, if it drew any.
-std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
-  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
-  std::optional<ScreenRect> r;
-  if (!w) return r;
-  for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
-    if ((v.col | IM_COL32_A_MASK) != (color | IM_COL32_A_MASK)) continue;  // the fringe fades to transparent
-    if (!r) r = ScreenRect{v.pos, v.pos};
-    r->min = ImVec2(std::min(r->min.x, v.pos.x), std::min(r->min.y, v.pos.y));
-    r->max = ImVec2(std::max(r->max.x, v.pos.x), std::max(r->max.y, v.pos.y));
-  }
-  return r;
-}
-
 TEST(MapView, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
   AppUi a(simulated_city());
   a.app->reports.clear();

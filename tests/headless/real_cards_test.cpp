@@ -314,20 +314,6 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   EXPECT_TRUE(ui.probe.items.count("Rechercher"));
 }
 
-// Where the lines of one colour drawn by a window lie, if it drew any.
-std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
-  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
-  std::optional<ScreenRect> r;
-  if (!w) return r;
-  for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
-    if ((v.col | IM_COL32_A_MASK) != (color | IM_COL32_A_MASK)) continue;  // the fringe fades to transparent
-    if (!r) r = ScreenRect{v.pos, v.pos};
-    r->min = ImVec2(std::min(r->min.x, v.pos.x), std::min(r->min.y, v.pos.y));
-    r->max = ImVec2(std::max(r->max.x, v.pos.x), std::max(r->max.y, v.pos.y));
-  }
-  return r;
-}
-
 TEST_F(RealCards, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
   const WorldPoint at = world_from_lon_lat(2.3400, 48.8600);
   rm().reports.push_back(GeoReport{"Nadia", at, rm().clock, rm().next_report_id++, 3, ReportKind::Danger});

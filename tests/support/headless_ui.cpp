@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -102,4 +103,17 @@ ImU32 window_background(const char* window_name) {
 bool window_shown(const char* window_name) {
   ImGuiWindow* window = ImGui::FindWindowByName(window_name);
   return window && window->Active;
+}
+
+std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
+  std::optional<ScreenRect> r;
+  if (!w) return r;
+  for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
+    if ((v.col | IM_COL32_A_MASK) != (color | IM_COL32_A_MASK)) continue;  // the fringe fades to transparent
+    if (!r) r = ScreenRect{v.pos, v.pos};
+    r->min = ImVec2(std::min(r->min.x, v.pos.x), std::min(r->min.y, v.pos.y));
+    r->max = ImVec2(std::max(r->max.x, v.pos.x), std::max(r->max.y, v.pos.y));
+  }
+  return r;
 }

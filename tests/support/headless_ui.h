@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/fonts.h"
 #include "app/host.h"
 #include "app/ui_probe.h"
+#include "common/screen_rect.h"
 
 // A host that draws nowhere and remembers what it was asked.
 class FakeHost final : public Host {
@@ -80,3 +82,6 @@ ImU32 window_background(const char* window_name);
 
 // Whether a window (an area, a card, a panel) was shown in the last frame.
 bool window_shown(const char* window_name);
+
+// The rectangle of the lines a window drew in one colour in the last frame, if it drew any.
+std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color);
