@@ -7,6 +7,7 @@
 #include "app/paint.h"
 #include "common/imgui_color.h"
 #include "support/app_ui.h"
+#include "support/card_placement.h"
 
 namespace {
 
@@ -125,31 +126,13 @@ TEST(MapView, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
   const Vec2 pos = a.app->report_pos(a.app->push_report(ReportKind::Jam, 40, "Nadia", 0.5f, 0));
   const ScreenRect m = a.app->map_rect;
   const ImU32 outline = to_imu32(with_opacity(day_palette.panel_muted, 50));
-  struct Case {
-    const char* where;
-    ImVec2 road;  // where the report's road point lands on screen
-    bool left_of_pin, below_pin;
-  } cases[] = {
-      {"middle", {m.min.x + 500, m.min.y + 400}, false, false},
-      {"right edge", {m.max.x - 40, m.min.y + 400}, true, false},
-      {"top edge", {m.min.x + 500, m.min.y + 30}, false, true},
-      {"bottom-right corner", {m.max.x - 10, m.max.y - 4}, true, false},
-      {"top-left corner", {m.min.x + 10, m.min.y + 20}, false, true},
-  };
-  for (const Case& c : cases) {
+  for (const CardPlacement& c : card_placements(m)) {
     // Move the view so that the report's road point sits at c.road, and point at the pin.
     const ImVec2 centre = (m.min + m.max) * 0.5f;
     a.app->view_center = pos - Vec2{(c.road.x - centre.x) / a.app->zoom, (c.road.y - centre.y) / a.app->zoom};
     a.ui.mouse_to(c.road + ImVec2(0, -16));
     a.run(2);
-    std::optional<ScreenRect> card = drawn_in("central", outline);
-    ASSERT_TRUE(card) << c.where << ": no card";
-    EXPECT_GE(card->min.x, m.min.x - 1) << c.where;
-    EXPECT_GE(card->min.y, m.min.y - 1) << c.where;
-    EXPECT_LE(card->max.x, m.max.x + 1) << c.where;
-    EXPECT_LE(card->max.y, m.max.y + 1) << c.where;
-    EXPECT_EQ(card->max.x < c.road.x, c.left_of_pin) << c.where;
-    EXPECT_EQ(card->min.y > c.road.y - 20, c.below_pin) << c.where;
+    expect_card_placed(drawn_in("central", outline), m, c);
   }
 }
 

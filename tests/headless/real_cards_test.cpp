@@ -13,6 +13,7 @@
 #include "common/imgui_color.h"
 #include "realmap/route_geometry.h"
 #include "support/app_ui.h"
+#include "support/card_placement.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
 #include "support/tile_server.h"
@@ -320,32 +321,14 @@ TEST_F(RealCards, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
   rm().sim_speed = 0;
   const ScreenRect m = rm().map_rect;
   const ImU32 outline = to_imu32(with_opacity(day_palette.panel_muted, 50));
-  struct Case {
-    const char* where;
-    ImVec2 road;  // where the report's point lands on screen
-    bool left_of_pin, below_pin;
-  } cases[] = {
-      {"middle", {m.min.x + 500, m.min.y + 400}, false, false},
-      {"right edge", {m.max.x - 40, m.min.y + 400}, true, false},
-      {"top edge", {m.min.x + 500, m.min.y + 30}, false, true},
-      {"bottom-right corner", {m.max.x - 10, m.max.y - 4}, true, false},
-      {"top-left corner", {m.min.x + 10, m.min.y + 20}, false, true},
-  };
-  for (const Case& c : cases) {
+  for (const CardPlacement& c : card_placements(m)) {
     const double k = std::exp2(rm().zoom);
     const ImVec2 centre = (m.min + m.max) * 0.5f;
     rm().view_center = WorldPoint{at.x - (c.road.x - centre.x) / k, at.y - (c.road.y - centre.y) / k};
     ui.mouse_to(c.road + ImVec2(0, -16));
     run(2);
     ASSERT_TRUE(shows("Danger — Objet ou obstacle sur la route\npar Nadia · à l'instant · 3 merci")) << c.where;
-    std::optional<ScreenRect> card = drawn_in("real-central", outline);
-    ASSERT_TRUE(card) << c.where << ": no card";
-    EXPECT_GE(card->min.x, m.min.x - 1) << c.where;
-    EXPECT_GE(card->min.y, m.min.y - 1) << c.where;
-    EXPECT_LE(card->max.x, m.max.x + 1) << c.where;
-    EXPECT_LE(card->max.y, m.max.y + 1) << c.where;
-    EXPECT_EQ(card->max.x < c.road.x, c.left_of_pin) << c.where;
-    EXPECT_EQ(card->min.y > c.road.y - 20, c.below_pin) << c.where;
+    expect_card_placed(drawn_in("real-central", outline), m, c);
   }
 }
 
