@@ -126,9 +126,11 @@ class BenchHost final : public Host {
 };
 
 // The tile pass alone (manual time), for a full 1360 × 840 view at a fractional zoom; `holes` in
-// every ten tiles are missing and show their ancestor two levels up.
+// every ten tiles are missing and show their ancestor two levels up. With `outage`, every tile of the
+// view failed instead, none due again yet: the pass counts them for the "Carte indisponible" line.
 void BM_TilePassFullView(benchmark::State& state) {
   const int holes = static_cast<int>(state.range(0));
+  const bool outage = state.range(1) != 0;
   ImGuiContext* ctx = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -152,6 +154,10 @@ void BM_TilePassFullView(benchmark::State& state) {
   RgbaImage one{1, 1, {255, 255, 255, 255}};
   int i = 0;
   for (const TileKey& k : keys) {
+    if (outage) {
+      layer.handle(TileResp{k, std::nullopt}, host);
+      continue;
+    }
     if (i++ % 10 < holes) {
       layer.handle(TileResp{TileKey{false, 13, k.x >> 2, k.y >> 2}, one}, host);
       layer.tiles.erase(k);
@@ -164,7 +170,7 @@ void BM_TilePassFullView(benchmark::State& state) {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     auto t0 = Clock::now();
-    layer.draw_tiles(dl, map, centre, zoom, false, host);
+    layer.draw_tiles(dl, map, centre, zoom, false, host, 1.0);  // no failed tile comes due
     auto t1 = Clock::now();
     drawn = dl->CmdBuffer.Size;
     ImGui::Render();
@@ -172,9 +178,10 @@ void BM_TilePassFullView(benchmark::State& state) {
   }
   state.counters["tiles"] = static_cast<double>(keys.size());
   state.counters["draw_commands"] = drawn;
+  state.counters["outage_line"] = layer.outage_retry_in.has_value();
   layer.release_all(host);
   ImGui::DestroyContext(ctx);
 }
-BENCHMARK(BM_TilePassFullView)->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TilePassFullView)->Args({0, 0})->Args({2, 0})->Args({0, 1})->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
