@@ -94,6 +94,7 @@ struct Transfer {
   bool too_large = false;
   bool sized = false;
   bool keep_client_errors = false;  // 4xx bodies are read; 5xx ones are not
+  size_t max_body = max_body_bytes;
   CURL* easy = nullptr;
   const std::atomic<bool>* cancel = nullptr;
 
@@ -115,11 +116,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
       return 0;
     curl_off_t announced = -1;
     if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
-        static_cast<uint64_t>(announced) <= max_body_bytes)
+        static_cast<uint64_t>(announced) <= t->max_body)
       t->body.reserve(static_cast<size_t>(announced));
   }
   // The announced size is checked by curl; this catches bodies without one, or lying about it.
-  if (t->body.size() + n > max_body_bytes) {
+  if (t->body.size() + n > t->max_body) {
     t->too_large = true;
     return 0;
   }
@@ -165,6 +166,7 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   Transfer t;
   t.cancel = options.cancel;
   t.keep_client_errors = keep_client_errors;
+  t.max_body = options.max_body;
   if (t.cancelled()) return Failure{cancelled_phrase};
   if (!client.open()) return Failure{client_failed_phrase};
   CURL* easy = client.easy;
@@ -183,7 +185,7 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   curl_easy_setopt(easy, CURLOPT_FAILONERROR, keep_client_errors ? 0L : 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body_bytes));
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

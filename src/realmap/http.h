@@ -10,7 +10,7 @@
 
 // The process-wide HTTP client: plain GETs with exactly two headers, certificates always verified,
 // redirects to http and https only (at most 10), a whole-call time-out, status 400 and above a failure,
-// bodies of at most `max_body_bytes`. Each thread has its own transfer handle; DNS answers and TLS
+// bodies of at most `HttpOptions::max_body` bytes. Each thread has its own transfer handle; DNS answers and TLS
 // sessions are shared by all. Every transfer aborts as soon as the process-wide stop flag is set.
 // A failure is told as one of the short French phrases of http_errors.h, never the library's own text.
 
@@ -20,6 +20,7 @@ inline constexpr const char* user_agent = "Ravelune/0.1 (application de navigati
 struct HttpOptions {
   std::chrono::milliseconds timeout{20'000};  // the whole call: resolution, connection, answer, body
   const std::atomic<bool>* cancel = nullptr;  // a caller's own stop flag, read like the process-wide one
+  size_t max_body = max_body_bytes;           // a longer body is a failure, told "réponse trop volumineuse"
 };
 
 // Initialises the transfer library. Call once at start-up before any thread starts; later calls, and

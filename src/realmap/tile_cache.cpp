@@ -1,15 +1,17 @@
 // Where a tile's bytes come from: the disk cache first, then the tile service; decoding to RGBA.
 #include <fcntl.h>
-#include <stb_image.h>
+#include <spng.h>
 #include <sys/stat.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "realmap/tiles.h"
 
@@ -17,16 +19,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> read_file(const std::string& path) {
+// The whole file, if it holds at most `limit` bytes.
+std::optional<std::string> read_file(const std::string& path, size_t limit) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<uint64_t>(st.st_size) > limit) {
+      ::close(fd);
+      return std::nullopt;
+    }
     bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more, to see the end without growing
+  }
   size_t got = 0;
   bool ok = true;
   for (;;) {
+    if (got > limit) {
+      ok = false;
+      break;
+    }
     if (got == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew, or its size is unknown
     ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
@@ -65,71 +77,63 @@ void write_atomically(const std::string& path, std::string_view bytes) {
   if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
 }
 
-// stb_image decodes a scan whose Huffman table the file never defined with whatever memory held,
-// which can send it reading anywhere. So a JPEG reaches it behind a definition of all eight tables,
-// each one 1-bit code for symbol 0; the file's own definitions replace them before any scan uses them.
-// Empty when the bytes do not start the way stb_image recognises a JPEG (0xFF…0xFF 0xD8).
-std::string behind_stand_in_tables(std::string_view bytes) {
-  size_t soi = 0;
-  while (soi < bytes.size() && bytes[soi] == '\xFF') ++soi;
-  if (soi == 0 || soi == bytes.size() || bytes[soi] != '\xD8') return {};
-  static const std::string tables = [] {
-    std::string dht = "\xFF\xC4";
-    dht += '\0';
-    dht += static_cast<char>(2 + 8 * 18);
-    for (int kind = 0; kind < 2; ++kind)  // DC, then AC
-      for (int id = 0; id < 4; ++id) {
-        dht += static_cast<char>(kind << 4 | id);
-        dht += '\x01';         // one code of one bit
-        dht.append(15, '\0');  // none longer
-        dht += '\0';           // its symbol
-      }
-    return dht;
-  }();
-  std::string out;
-  out.reserve(bytes.size() + tables.size());
-  out.append(bytes.substr(0, soi + 1)).append(tables).append(bytes.substr(soi + 1));
-  return out;
+// Both decoders refuse a header beyond max_tile_side before they set anything aside, so what a tile can
+// cost is bounded by its picture, whatever its body claims or holds.
+
+bool is_png(std::string_view bytes) { return bytes.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8)); }
+bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8"); }
+
+// A picture of width × height with room for its RGBA pixels; nothing for an empty one.
+std::optional<RgbaImage> blank(int width, int height) {
+  if (width <= 0 || height <= 0 || width > max_tile_side || height > max_tile_side) return std::nullopt;
+  RgbaImage image{width, height, {}};
+  image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  return image;
 }
 
-// stb_image stores a Huffman table's symbols without checking that there are at most 256, writing over
-// the tables after it. Wherever it could meet a table definition (0xFF 0xC4 anywhere: it may resume
-// reading at any 0xFF inside a scan), each table defined there must have at most 256 codes.
-bool jpeg_tables_fit(std::string_view bytes) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  for (size_t at = bytes.find("\xFF\xC4"); at != std::string_view::npos; at = bytes.find("\xFF\xC4", at + 1)) {
-    if (at + 4 > bytes.size()) break;
-    long left = (byte(at + 2) << 8 | byte(at + 3)) - 2;
-    for (size_t p = at + 4; left > 0 && p < bytes.size();) {
-      if (byte(p) >> 4 > 1 || (byte(p) & 15) > 3) break;  // the decoder refuses the segment itself
-      size_t codes = 0;
-      for (size_t i = 1; i <= 16 && p + i < bytes.size(); ++i) codes += byte(p + i);
-      if (codes > 256) return false;
-      p += 17 + codes;
-      left -= static_cast<long>(17 + codes);
-    }
-  }
-  return true;
+// libjpeg-turbo through TurboJPEG, which reports errors (and warnings: a cut scan, stray data) as return
+// values. Accurate DCT; a progressive file of unreasonably many scans is refused.
+std::optional<RgbaImage> decode_jpeg(std::string_view bytes) {
+  const auto handle = std::unique_ptr<void, int (*)(tjhandle)>(tjInitDecompress(), tjDestroy);
+  if (!handle) return std::nullopt;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int w = 0, h = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(handle.get(), data, bytes.size(), &w, &h, &subsampling, &colorspace) != 0)
+    return std::nullopt;
+  std::optional<RgbaImage> image = blank(w, h);
+  if (!image) return std::nullopt;
+  const int flags = TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
+  if (tjDecompress2(handle.get(), data, bytes.size(), image->pixels.data(), w, w * 4, h, TJPF_RGBA, flags) != 0)
+    return std::nullopt;
+  return image;
 }
 
-constexpr std::string_view png_signature("\x89PNG\r\n\x1A\n", 8);
-bool is_png(std::string_view bytes) { return bytes.starts_with(png_signature); }
-
-// stb_image sets aside the room a PNG chunk claims before it reads the chunk, so a few bytes of header
-// can ask for gigabytes. Every chunk it would read up to the end must lie within the bytes there are.
-bool png_chunks_fit(std::string_view bytes) {
-  if (!is_png(bytes)) return true;  // nothing to walk
-  for (size_t at = png_signature.size(); bytes.size() - at >= 8;) {
-    uint32_t length = 0;
-    for (size_t i = 0; i < 4; ++i) length = length << 8 | static_cast<unsigned char>(bytes[at + i]);
-    if (bytes.substr(at + 4, 4) == "IEND") return true;  // the decoder stops there
-    if (bytes.size() - at < 12 + static_cast<size_t>(length)) return false;  // length, type, data, check
-    at += 12 + static_cast<size_t>(length);
-  }
-  return true;
+// libspng, whose inflate stops at the rows the header allows: a body that inflates past them costs
+// no memory. Ancillary chunks are kept small; transparency (tRNS) becomes alpha, as the format means.
+std::optional<RgbaImage> decode_png(std::string_view bytes) {
+  const auto ctx = std::unique_ptr<spng_ctx, void (*)(spng_ctx*)>(spng_ctx_new(0), spng_ctx_free);
+  if (!ctx) return std::nullopt;
+  constexpr size_t chunk_limit = 256 * 1024;
+  spng_ihdr header{};
+  size_t size = 0;
+  if (spng_set_image_limits(ctx.get(), max_tile_side, max_tile_side) != 0 ||
+      spng_set_chunk_limits(ctx.get(), chunk_limit, 2 * chunk_limit) != 0 ||
+      spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0 || spng_get_ihdr(ctx.get(), &header) != 0 ||
+      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0)
+    return std::nullopt;
+  std::optional<RgbaImage> image = blank(static_cast<int>(header.width), static_cast<int>(header.height));
+  if (!image || size != image->pixels.size()) return std::nullopt;
+  if (spng_decode_image(ctx.get(), image->pixels.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+    return std::nullopt;
+  return image;
 }
 
 }  // namespace
+
+HttpOptions tile_http(HttpOptions options) {
+  options.max_body = std::min(options.max_body, max_tile_bytes);
+  return options;
+}
 
 TileConfig tile_config(const ServiceUrls& urls) { return TileConfig{urls.tile, urls.satellite, cache_root(), {}}; }
 
@@ -154,33 +158,9 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
 }
 
 std::optional<RgbaImage> decode_image(std::string_view bytes) {
-  // Tiles come as PNG or JPEG: none of stb_image's other decoders (GIF, BMP, PSD, TGA, HDR, PIC, PNM,
-  // the last of which reads past its buffer on 16-bit files) ever sees outside bytes.
-  const std::string jpeg = behind_stand_in_tables(bytes);
-  if (!jpeg.empty()) {
-    if (!jpeg_tables_fit(jpeg)) return std::nullopt;
-    bytes = jpeg;
-  } else if (!is_png(bytes)) {
-    return std::nullopt;
-  }
-  if (bytes.size() > static_cast<size_t>(INT_MAX) || !png_chunks_fit(bytes)) return std::nullopt;
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
-  int w = 0, h = 0, channels = 0;
-  // The header first: the decoder would fill a picture of whatever size it claims, however few the bytes.
-  if (!stbi_info_from_memory(data, length, &w, &h, &channels) || w > max_tile_side || h > max_tile_side)
-    return std::nullopt;
-  stbi_uc* px = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
-  if (!px) return std::nullopt;
-  std::optional<RgbaImage> image;
-  if (w > 0 && h > 0) {
-    image.emplace();
-    image->width = w;
-    image->height = h;
-    image->pixels.assign(px, px + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  }
-  stbi_image_free(px);
-  return image;
+  if (is_png(bytes)) return decode_png(bytes);
+  if (is_jpeg(bytes)) return decode_jpeg(bytes);
+  return std::nullopt;
 }
 
 TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
@@ -188,12 +168,13 @@ TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetc
   const bool cached = !config.cache_root.empty();
   const std::string path = cached ? tile_cache_path(config.cache_root, key) : std::string();
   if (cached)
-    if (std::optional<std::string> bytes = read_file(path))
+    if (std::optional<std::string> bytes = read_file(path, max_tile_bytes))
       if ((out.image = decode_image(*bytes))) return out;
-  // Absent, or not an image (a cut download, an error page): fetch it, and replace the file if it decodes.
+  // Absent, or not a tile (a cut download, an error page, a body past the limits): fetch it, and replace
+  // the file if it decodes.
   const std::string url = tile_url(config, key);
-  Result<std::string> got = fetch ? fetch(url) : http_get(url, config.http);
-  if (!got) return out;
+  Result<std::string> got = fetch ? fetch(url) : http_get(url, tile_http(config.http));
+  if (!got || got.value().size() > max_tile_bytes) return out;
   out.image = decode_image(got.value());
   out.downloaded = out.image.has_value();
   if (out.image && cached) write_atomically(path, got.value());

@@ -54,7 +54,7 @@ struct TileCrew {
   bool stopped() const { return stop.load() || network_stopped(); }
 
   HttpOptions http() const {
-    HttpOptions o = config.http;
+    HttpOptions o = tile_http(config.http);
     o.cancel = &stop;
     return o;
   }

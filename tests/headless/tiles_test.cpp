@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "support/headless_ui.h"
+#include "support/tile_bombs.h"
 #include "support/tile_server.h"
 
 namespace {
@@ -597,45 +598,55 @@ TEST(TileSource, CacheRootFollowsHome) {
   if (old) setenv("HOME", saved.c_str(), 1);
 }
 
-// Only what decodes is cached; a cached file that does not decode is fetched again and replaced.
+// Only what decodes within the limits is cached; a cached file that does not, or is longer than a tile
+// may be, is fetched again and replaced.
 TEST(TileSource, CacheKeepsOnlyImages) {
   TileServer server;
-  const TileKey k{false, 10, 518, 352};
-  const std::string path = "/10/518/352.png";
+  server.serve_one_colour(true);  // every tile is `good`, whatever its key
+  const auto padded = [](std::string bytes, size_t size) { return bytes.append(size - bytes.size(), '\0'); };
   struct Case {
     const char* what;
     std::optional<std::string> cached;  // the file before
+    std::optional<std::string> answer;  // the server's body, when not the tile
     TileServer::Fault fault;
     bool loads;
     size_t hits;
     bool cached_after;
   };
-  const std::string good = TileServer::encode(TileServer::tile_colour(false, 10, 518, 352), false);
+  const std::string good = TileServer::encode({128, 128, 128}, false);
   const Case cases[] = {
-      {"absent", std::nullopt, TileServer::Fault::None, true, 1, true},
-      {"cached", good, TileServer::Fault::NotFound, true, 0, true},
-      {"corrupted", std::string("\x89PNG\r\n cut short"), TileServer::Fault::None, true, 1, true},
-      {"garbage answer", std::nullopt, TileServer::Fault::Garbage, false, 1, false},
-      {"not found", std::nullopt, TileServer::Fault::NotFound, false, 1, false},
+      {"absent", std::nullopt, std::nullopt, TileServer::Fault::None, true, 1, true},
+      {"cached", good, std::nullopt, TileServer::Fault::NotFound, true, 0, true},
+      {"corrupted", std::string("\x89PNG\r\n cut short"), std::nullopt, TileServer::Fault::None, true, 1, true},
+      {"cached bomb", png_bomb(2'000'000), std::nullopt, TileServer::Fault::None, true, 1, true},
+      {"cached over the limit", padded(good, max_tile_bytes + 1), std::nullopt, TileServer::Fault::None, true, 1, true},
+      {"garbage answer", std::nullopt, std::nullopt, TileServer::Fault::Garbage, false, 1, false},
+      {"not found", std::nullopt, std::nullopt, TileServer::Fault::NotFound, false, 1, false},
+      {"answer of repeated scans", std::nullopt, jpeg_scan_bomb(1'000'000), TileServer::Fault::None, false, 1, false},
+      {"answer over the limit", std::nullopt, padded(good, max_tile_bytes + 1), TileServer::Fault::None, false, 1, false},
+      {"answer at the limit", std::nullopt, padded(good, max_tile_bytes), TileServer::Fault::None, true, 1, true},
   };
-  size_t hits = 0;
+  uint32_t x = 517;
   for (const Case& c : cases) {
     CacheDir dir;
+    const TileKey k{false, 10, ++x, 352};
+    const std::string path = "/10/" + std::to_string(x) + "/352.png";
     const TileConfig cfg{server.base(), server.base(), dir.root, {}};
     const std::string file = tile_cache_path(dir.root, k);
     if (c.cached) write_all(file, *c.cached);
+    if (c.answer) server.answer(path, 200, *c.answer, "image/png");
     server.fail_path(path, c.fault);
     std::optional<RgbaImage> im = load_tile(k, cfg);
     EXPECT_EQ(im.has_value(), c.loads) << c.what;
-    EXPECT_EQ(server.hits(path) - hits, c.hits) << c.what;
-    hits = server.hits(path);
+    EXPECT_EQ(server.hits(path), c.hits) << c.what;
     if (im) {
       EXPECT_EQ(im->width, 256);
-      EXPECT_EQ(std::vector<uint8_t>(im->pixels.begin(), im->pixels.begin() + 4), (std::vector<uint8_t>{40 + 110, (518 * 37 + 352 * 11) & 0xff, 60, 255}));
+      EXPECT_EQ(std::vector<uint8_t>(im->pixels.begin(), im->pixels.begin() + 4),
+                (std::vector<uint8_t>{128, 128, 128, 255})) << c.what;
     }
     EXPECT_EQ(fs::exists(file), c.cached_after) << c.what;
     if (c.cached_after) {
-      EXPECT_EQ(read_all(file), good) << c.what;
+      EXPECT_EQ(read_all(file), c.answer ? *c.answer : good) << c.what;
     }
     if (fs::exists(fs::path(file).parent_path())) {
       for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path())) {
@@ -762,9 +773,11 @@ TEST(TilePipeline, TilesOnDiskNeedNoNetwork) {
   EXPECT_EQ(p.visible(false).size(), keys.size());
 }
 
-// A tile answered 404, with garbage, or not before the time-out becomes Failed, and its ancestor shows.
+// A tile answered 404, with garbage, longer than a tile may be, or not before the time-out becomes Failed,
+// and its ancestor shows.
 TEST(TilePipeline, FailedTilesShowTheirAncestor) {
-  for (TileServer::Fault fault : {TileServer::Fault::NotFound, TileServer::Fault::Garbage, TileServer::Fault::Stall}) {
+  for (TileServer::Fault fault :
+       {TileServer::Fault::NotFound, TileServer::Fault::Garbage, TileServer::Fault::Stall, TileServer::Fault::Oversized}) {
     TileServer server;
     server.fail_all(fault);
     Pipeline p;

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "realmap/http.h"
+#include "realmap/tiles.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void TileServer::handle(const httplib::Request& req, httplib::Response& res) {
   }
 
   std::string path = req.path;
-  if (fault == Fault::Oversized) path = "/bytes/" + std::to_string(max_body_bytes + 1) + "/chunked";
+  if (fault == Fault::Oversized) path = "/bytes/" + std::to_string(max_tile_bytes + 1) + "/chunked";
   const bool tile = std::regex_match(path, m, street) || std::regex_match(path, m, imagery);
   if (tile) {
     std::chrono::milliseconds delay;

@@ -25,6 +25,8 @@
 // "/stall"; and whatever answer() registered.
 class TileServer {
  public:
+  // NotFound: 404; Garbage: a page that is no picture; Stall: no answer for a minute;
+  // Oversized: one byte more than a tile's body may have, chunked.
   enum class Fault { None, NotFound, Garbage, Stall, Oversized };
 
   struct Request {

@@ -1,21 +1,19 @@
 // Faults the fuzzers (fuzz/) brought to light, each with the smallest input that shows it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
+#include <iostream>
 #include <string>
 
 #include "realmap/route_geometry.h"
 #include "realmap/route_service.h"
 #include "realmap/tiles.h"
+#include "support/tile_bombs.h"
 #include "support/tile_server.h"
 
 namespace {
 
-// The JPEG with its frame header claiming another size. stb_image fills a picture of the claimed size
-// from whatever data there is, so a few hundred bytes could ask for gigabytes and seconds of decoding.
+// The JPEG with its frame header claiming another size.
 std::string claiming(std::string jpeg, int width, int height) {
   const size_t frame = jpeg.find("\xFF\xC0");
   if (frame == std::string::npos || frame + 9 > jpeg.size()) return {};
@@ -39,63 +37,62 @@ std::string without_tables(std::string jpeg) {
   return jpeg;
 }
 
-// The address space the process ever held, in kB.
-long peak_kb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
-  return -1;
+constexpr long decode_bound_kb = 16 * 1024;
+
+// Whether decoding `bytes` was measured and held at most decode_bound_kb.
+bool decodes_within_bound(const std::string& bytes) {
+  const long grown = decode_cost(bytes).grown_kb;
+  return grown >= 0 && grown <= decode_bound_kb;
 }
 
-// Whether decoding `bytes` never holds more than `limit_kb` beyond what the process held before. Measured
-// in a child process, whose peak starts where its parent stands: room set aside counts even unused.
-bool decoding_stays_under(const std::string& bytes, long limit_kb) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const long before = peak_kb();
-    (void)decode_image(bytes);
-    _exit(before >= 0 && peak_kb() - before <= limit_kb ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
+// A JPEG's header may claim any size. The old decoder filled a picture of the claimed size from whatever
+// data there was, so a few hundred bytes could ask for gigabytes and seconds of decoding. Sides beyond
+// max_tile_side are refused before anything is set aside; a 16-pixel tile claiming a larger size than
+// its data covers ends early, a cut file, and is refused too.
 TEST(FuzzRegressionTile, SizesNoTileCanHaveAreRefusedBeforeDecoding) {
   const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
   struct Case {
-    int width, height;
-    bool decodes;
+    std::string bytes;
+    int side;  // of the picture, when it decodes
   } cases[] = {
-      {16, 16, true},
-      {max_tile_side, max_tile_side, true},
-      {max_tile_side + 1, 16, false},
-      {16, max_tile_side + 1, false},
+      {tile, 16},
+      {TileServer::encode({40, 80, 120}, true, max_tile_side, max_tile_side), max_tile_side},
+      {claiming(tile, max_tile_side, max_tile_side), 0},
+      {claiming(tile, max_tile_side + 1, 16), 0},
+      {claiming(tile, 16, max_tile_side + 1), 0},
+      {claiming(tile, 65535, 65535), 0},
   };
   for (const Case& c : cases) {
-    const std::string bytes = claiming(tile, c.width, c.height);
-    ASSERT_FALSE(bytes.empty());
-    const std::optional<RgbaImage> image = decode_image(bytes);
-    EXPECT_EQ(image.has_value(), c.decodes) << c.width << "×" << c.height;
+    ASSERT_FALSE(c.bytes.empty());
+    const std::optional<RgbaImage> image = decode_image(c.bytes);
+    EXPECT_EQ(image.has_value(), c.side > 0) << c.side;
     if (image) {
-      EXPECT_EQ(image->pixels.size(), static_cast<size_t>(c.width) * c.height * 4);
+      EXPECT_EQ(image->width, c.side);
+      EXPECT_EQ(image->pixels.size(), static_cast<size_t>(c.side) * c.side * 4);
     }
   }
+  EXPECT_TRUE(decodes_within_bound(claiming(tile, 65535, 65535)));
 }
 
-// stb_image took a scan's Huffman tables from its own memory when the file had not defined them: what
-// the tile decoded before left there, or anything at all (the fuzzer's input crashed it that way).
-// Decoding the intact tile first leaves its tables where the decoder finds them.
+// A JPEG whose scans use Huffman tables it never defines. The old decoder took them from its own memory:
+// what the tile decoded before left there, or anything at all (the fuzzer's input crashed it that way).
+// Such a file (as motion-JPEG frames are) decodes with the tables the format defines for it, which are
+// the ones the tile's encoder wrote: the same picture as the intact tile, whatever was decoded before.
 TEST(FuzzRegressionTile, AJpegThatNeverDefinesItsHuffmanTablesDoesNotBorrowOthers) {
   const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
   const std::string bare = without_tables(tile);
   ASSERT_LT(bare.size(), tile.size());
-  ASSERT_TRUE(decode_image(tile));
-  EXPECT_FALSE(decode_image(bare));
+  const std::optional<RgbaImage> intact = decode_image(tile);
+  ASSERT_TRUE(intact);
+  ASSERT_TRUE(decode_image(TileServer::encode({200, 10, 90}, true, 16, 16)));
+  const std::optional<RgbaImage> image = decode_image(bare);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels, intact->pixels);
 }
 
-// A table of more than 256 codes: stb_image wrote its symbols past the table, over the ones after it, and
-// read the picture through the wreck. Here it is a table the scan never uses, so the old decoder returned
-// a picture; no valid table has that many codes, so the file is refused.
+// A table of more than 256 codes, which no valid table has: the old decoder wrote its symbols past the
+// table, over the ones after it, and read the picture through the wreck. Here the scan never uses the
+// table; the file is refused all the same.
 TEST(FuzzRegressionTile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
   const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
   std::string table = "\x03";                                    // DC table 3
@@ -105,20 +102,20 @@ TEST(FuzzRegressionTile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
   EXPECT_FALSE(decode_image(tile.substr(0, 2) + segment('\xC4', table) + tile.substr(2)));
 }
 
-// A PNG chunk claiming far more bytes than follow: stb_image set the room aside before reading them.
+// A PNG chunk claiming far more bytes than follow: the old decoder set the room aside before reading them.
 TEST(FuzzRegressionTile, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsSetAside) {
   const std::string tile = TileServer::encode({40, 80, 120}, false, 16, 16);
   const std::string header = tile.substr(0, 8 + 25);  // signature and IHDR
   ASSERT_EQ(header.substr(12, 4), "IHDR");
   const std::string claim = header + std::string("\x60\x00\x00\x00IDAT\x78\x5E\x63\x00", 12);
   EXPECT_FALSE(decode_image(claim));
-  EXPECT_TRUE(decoding_stays_under(claim, 64 * 1024));
+  EXPECT_TRUE(decodes_within_bound(claim));
   EXPECT_TRUE(decode_image(tile));
 }
 
-// A 16-bit grey map (maxval above 255): stb_image converted it to RGBA as 8-bit samples, then read the
-// result as 16-bit ones, past its end. Tiles are PNG or JPEG, so no other format reaches the decoder.
-TEST(FuzzRegressionTile, OnlyPngAndJpegReachTheDecoder) {
+// Tiles are PNG or JPEG; nothing else is decoded. The first input, a 16-bit grey map (maxval above 255),
+// is one the old decoder converted to RGBA as 8-bit samples and then read as 16-bit ones, past its end.
+TEST(FuzzRegressionTile, OnlyPngAndJpegAreDecoded) {
   struct Case {
     std::string bytes;
     bool decodes;
@@ -132,10 +129,49 @@ TEST(FuzzRegressionTile, OnlyPngAndJpegReachTheDecoder) {
                    "\x03\x02\x01\x00",
                    58),
        false},
+      // a JPEG behind a fill byte, which the old decoder skipped and the format does not allow there
+      {std::string(1, '\xFF').append(TileServer::encode({1, 2, 3}, true, 2, 2)), false},
+      {"", false},
       {TileServer::encode({1, 2, 3}, false, 2, 2), true},
       {TileServer::encode({1, 2, 3}, true, 2, 2), true},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_image(c.bytes).has_value(), c.decodes) << c.bytes.substr(0, 10);
+}
+
+// Bodies that cost a decoder far more than their pictures. PNGs whose image data inflates to gigabytes
+// of zeros past their 256 × 256 header: the old decoder took 2.1 GB for the first and said it decoded,
+// 3.1 GB and 2.4 s for the second; inflating stops at the rows the header allows, which decode (all
+// zero: transparent). A progressive JPEG of some 80,000 repeated scans, each applied to the whole
+// picture by a decoder that lets them through (5 s here): refused at the first. Each decode holds at
+// most 16 MB and takes well under a second; a valid picture of the largest size shows what the measure sees.
+TEST(FuzzRegressionTile, BombsHoldAtMostSixteenMegabytes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t at_least;  // bytes of body
+    bool decodes;
+  } cases[] = {
+      {"PNG, 2 MB", png_bomb(2'000'000), 1'900'000, true},
+      {"PNG, 4 MB", png_bomb(4'000'000), 3'900'000, true},
+      {"JPEG of repeated scans", jpeg_scan_bomb(1'000'000), 900'000, false},
+      {"largest tile", TileServer::encode({40, 80, 120}, false, max_tile_side, max_tile_side), 1, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(c.bytes.size(), c.at_least) << c.what;
+    const DecodeCost d = decode_cost(c.bytes);
+    EXPECT_EQ(d.decoded, c.decodes) << c.what;
+    ASSERT_GE(d.grown_kb, 0) << c.what;
+    EXPECT_LE(d.grown_kb, decode_bound_kb) << c.what;
+    EXPECT_LT(d.seconds, 1.0) << c.what;
+    if (std::string_view(c.what) == "largest tile") {
+      EXPECT_GE(d.grown_kb, max_tile_side * max_tile_side * 4 / 1024);
+    }
+    std::cout << "[ measured ] " << c.what << ": " << d.grown_kb << " kB, " << d.seconds * 1000 << " ms\n";
+  }
+  const std::optional<RgbaImage> image = decode_image(png_bomb(2'000'000));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 256);
+  EXPECT_EQ(image->pixels, std::vector<uint8_t>(256 * 256 * 4, 0));
 }
 
 // The router's coordinates are not checked against the poles; a latitude beyond them took the haversine

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "realmap/http_errors.h"
+#include "realmap/tiles.h"
 #include "support/tile_server.h"
 
 namespace {
@@ -99,18 +100,24 @@ TEST(Http, StatusFromFourHundredOnIsAnErrorTextNotABody) {
   EXPECT_TRUE(http_get(server.base() + "status/204"));
 }
 
-// However the server sends it, a body one byte over the limit is refused, and one at the limit is read.
+// However the server sends it, a body one byte over the limit is refused, and one at the limit is read:
+// the general limit, and a tile's.
 TEST(Http, BodyLimitInEveryTransferShape) {
   TileServer server;
-  for (const char* shape : {"length", "close", "chunked"}) {
-    for (size_t n : {max_body_bytes, max_body_bytes + 1}) {
-      Result<std::string> r = http_get(server.base() + "bytes/" + std::to_string(n) + "/" + shape);
-      if (n == max_body_bytes) {
-        ASSERT_TRUE(r) << shape << ": " << r.error();
-        EXPECT_EQ(r.value().size(), n) << shape;
-      } else {
-        ASSERT_FALSE(r) << shape;
-        EXPECT_EQ(r.error(), "réponse trop volumineuse") << shape;
+  EXPECT_EQ(HttpOptions{}.max_body, 30'000'000u);
+  EXPECT_EQ(tile_http({}).max_body, 1'048'576u);
+  for (const HttpOptions& options : {HttpOptions{}, tile_http({})}) {
+    const size_t limit = options.max_body;
+    for (const char* shape : {"length", "close", "chunked"}) {
+      for (size_t n : {limit, limit + 1}) {
+        Result<std::string> r = http_get(server.base() + "bytes/" + std::to_string(n) + "/" + shape, options);
+        if (n == limit) {
+          ASSERT_TRUE(r) << shape << ": " << r.error();
+          EXPECT_EQ(r.value().size(), n) << shape;
+        } else {
+          ASSERT_FALSE(r) << shape << " " << n;
+          EXPECT_EQ(r.error(), "réponse trop volumineuse") << shape << " " << n;
+        }
       }
     }
   }
