@@ -344,9 +344,7 @@ ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map) {
 }
 
 void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map) {
-  // The card's size as draw_report_card lays it out: the text wrapped at 320, plus (16, 12).
-  const ImVec2 size = font_at(12.5f)->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str()) + ImVec2(16, 12);
-  draw_report_card(dl, report_card_origin(road, size, map), text, pal.panel_fill, pal.panel_text,
+  draw_report_card(dl, report_card_origin(road, report_card_size(text), map), text, pal.panel_fill, pal.panel_text,
                    with_opacity(pal.panel_muted, 50));
 }
 

@@ -55,7 +55,7 @@ std::function<bool()> RealMap::still_newest(uint64_t number) const {
 }
 
 void RealMap::drop_requests() {
-  if (routing && !reroute_pending) dest.reset();
+  drop_route();
   begin_request();
 }
 
@@ -71,6 +71,11 @@ void RealMap::set_place(std::optional<PlaceHit> next) {
   naming = false;
   drop_route();
   place = std::move(next);
+}
+
+void RealMap::close_place() {
+  set_place(std::nullopt);
+  routes.clear();
 }
 
 void RealMap::handle_responses(Host& host) {
@@ -135,10 +140,7 @@ void RealMap::map_keys() {
     if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom - 1, 3.0, 19.0);
   }
   // Escape: the context menu, then the report menu, then the place's card (as its "Fermer").
-  if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) {
-    set_place(std::nullopt);
-    routes.clear();
-  }
+  if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) close_place();
 }
 
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {

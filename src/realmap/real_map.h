@@ -109,6 +109,7 @@ struct RealMap {
   void drop_requests();              // nothing in flight applies any more (another city)
   void drop_route();                 // the start or the destination changed: the itineraries in flight are stale
   void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one
+  void close_place();                // "Fermer": no place, no itineraries
 
   void toast(std::string text, Rgba color);
 

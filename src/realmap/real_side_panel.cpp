@@ -169,10 +169,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
       bool close = ImGui::Button("Fermer", ImVec2(0, 40));
       probe_item("Fermer");
       if (route) request_route(p);
-      if (close) {
-        set_place(std::nullopt);
-        routes.clear();
-      }
+      if (close) close_place();
     }
     if (routing) {
       spinner(ImGui::GetFrameHeight(), pal.panel_muted);
