@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "app/fonts.h"
-#include "app/ravelune_app.h"
+#include "app/kit/fonts.h"
+#include "shell/ravelune_app.h"
 #include "headless_bench.h"
 
 #include <cmath>

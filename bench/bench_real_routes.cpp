@@ -11,10 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_bench.h"
-#include "app/fonts.h"
-#include "app/ravelune_app.h"
-#include "realmap/route_geometry.h"
-#include "realmap/route_service.h"
+#include "app/kit/fonts.h"
+#include "shell/ravelune_app.h"
+#include "realmap/services/route_geometry.h"
+#include "realmap/services/route_service.h"
 
 namespace {
 

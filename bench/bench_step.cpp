@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "city/cities.h"
 #include "city/generate.h"
 

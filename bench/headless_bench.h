@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/fonts.h"
-#include "app/host.h"
-#include "realmap/service_config.h"
+#include "app/kit/fonts.h"
+#include "app/kit/host.h"
+#include "realmap/services/service_config.h"
 
 class NullHost final : public Host {
  public:

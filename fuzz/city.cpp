@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "common/utf8.h"
 
 namespace {
 

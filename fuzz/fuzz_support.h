@@ -7,11 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/format.h"
-#include "app/host.h"
-#include "app/startup.h"
-#include "realmap/http.h"
-#include "realmap/result.h"
+#include "app/kit/format.h"
+#include "app/kit/host.h"
+#include "shell/startup.h"
+#include "realmap/services/http.h"
+#include "realmap/services/result.h"
+#include "common/utf8.h"
 
 #define FUZZ_CHECK(cond) ((cond) ? void(0) : fuzz_broken(#cond, __FILE__, __LINE__))
 

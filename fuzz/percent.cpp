@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "realmap/place_search.h"
+#include "realmap/services/place_search.h"
 
 namespace {
 

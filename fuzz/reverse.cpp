@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "realmap/place_search.h"
+#include "realmap/services/place_search.h"
 #include "realmap/real_map.h"
+#include "common/utf8.h"
 
 namespace {
 

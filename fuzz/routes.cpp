@@ -5,8 +5,9 @@
 
 #include "fuzz_support.h"
 #include "realmap/real_map.h"
-#include "realmap/route_geometry.h"
-#include "realmap/route_service.h"
+#include "realmap/services/route_geometry.h"
+#include "realmap/services/route_service.h"
+#include "common/utf8.h"
 
 namespace {
 

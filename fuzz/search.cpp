@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "realmap/place_search.h"
+#include "realmap/services/place_search.h"
 #include "realmap/real_map.h"
-#include "realmap/route_geometry.h"
+#include "realmap/services/route_geometry.h"
+#include "common/utf8.h"
 
 namespace {
 

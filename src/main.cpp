@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ravelune_app.h"
-#include "app/startup.h"
+#include "shell/ravelune_app.h"
+#include "shell/startup.h"
 #include "platform/window.h"
-#include "realmap/http.h"
-#include "realmap/jobs.h"
-#include "realmap/service_config.h"
+#include "realmap/services/http.h"
+#include "realmap/services/jobs.h"
+#include "realmap/services/service_config.h"
 
 int main(int argc, char** argv) {
   init_network();  // before any thread starts

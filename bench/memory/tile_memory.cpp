@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/ravelune_app.h"
-#include "realmap/jobs.h"
+#include "shell/ravelune_app.h"
+#include "realmap/services/jobs.h"
 #include "support/tile_server.h"
 #include "../headless_bench.h"
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "platform/window.h"
-#include "realmap/http.h"
-#include "realmap/jobs.h"
+#include "realmap/services/http.h"
+#include "realmap/services/jobs.h"
 #include "../headless_bench.h"
 
 namespace {

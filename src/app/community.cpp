@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/format.h"
-#include "app/ravelune_app.h"
+#include "app/kit/format.h"
+#include "app/sim_city.h"
 #include "common/xorshift.h"
 
 namespace {
@@ -40,12 +40,12 @@ float path_time(const EdgeTimes& times, const std::vector<size_t>& edges) {
 
 }  // namespace
 
-Vec2 RaveluneApp::report_pos(const Report& report) const {
+Vec2 SimCity::report_pos(const Report& report) const {
   const Edge& e = city.edges[report.edge];
   return report_point(city.nodes[e.a].pos, city.nodes[e.b].pos, report.t);
 }
 
-Report& RaveluneApp::push_report(ReportKind kind, size_t edge, std::string_view author, float t,
+Report& SimCity::push_report(ReportKind kind, size_t edge, std::string_view author, float t,
                                        double offset) {
   uint32_t id = next_report_id++;
   uint64_t s1 = draw(rng);
@@ -55,7 +55,7 @@ Report& RaveluneApp::push_report(ReportKind kind, size_t edge, std::string_view 
   return reports.back();
 }
 
-void RaveluneApp::spawn_community(bool startup) {
+void SimCity::spawn_community(bool startup) {
   ReportKind kind = community_kind(draw(rng) % 100);
   std::optional<size_t> edge;
   bool on_route = false;
@@ -87,7 +87,7 @@ void RaveluneApp::spawn_community(bool startup) {
                kind_color(kind), 5.0);
 }
 
-void RaveluneApp::community_step() {
+void SimCity::community_step() {
   size_t before = reports.size();
   std::erase_if(reports, [this](const Report& r) { return !(report_lifetime(r.kind) > clock - r.created); });
   if (reports.size() != before) reports_changed = true;
@@ -105,7 +105,7 @@ void RaveluneApp::community_step() {
   }
 }
 
-void RaveluneApp::check_reroute() {
+void SimCity::check_reroute() {
   if (dest_name && dest_node != to_node) {
     EdgeTimes times = current_edge_times();
     float cur = path_time(times, upcoming);
@@ -131,7 +131,7 @@ void RaveluneApp::check_reroute() {
   reports_changed = false;
 }
 
-void RaveluneApp::add_my_report(ReportKind kind, size_t edge, float t) {
+void SimCity::add_my_report(ReportKind kind, size_t edge, float t) {
   Report& r = push_report(kind, edge, "Vous", t, 0.0);
   r.thanks = 0;
   r.confirmations = 0;
@@ -143,7 +143,7 @@ void RaveluneApp::add_my_report(ReportKind kind, size_t edge, float t) {
              kind_color(kind), 5.0);
 }
 
-void RaveluneApp::thank_report(uint32_t id) {
+void SimCity::thank_report(uint32_t id) {
   auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
   if (it == reports.end()) return;
   it->thanks += 1;
@@ -151,7 +151,7 @@ void RaveluneApp::thank_report(uint32_t id) {
   toast_long(toasts, "Vous avez remercié " + it->author, colors::success_green, 5.0);
 }
 
-void RaveluneApp::confirm_report(uint32_t id) {
+void SimCity::confirm_report(uint32_t id) {
   auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
   if (it == reports.end()) return;
   it->confirmations += 1;
@@ -160,7 +160,7 @@ void RaveluneApp::confirm_report(uint32_t id) {
   toast_long(toasts, "Merci pour la confirmation · +2 points", colors::success_green, 5.0);
 }
 
-void RaveluneApp::remove_report(uint32_t id) {
+void SimCity::remove_report(uint32_t id) {
   auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
   if (it == reports.end()) return;
   reports.erase(it);

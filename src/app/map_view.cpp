@@ -2,15 +2,16 @@
 #include <cmath>
 #include <limits>
 
-#include "app/fonts.h"
-#include "app/format.h"
-#include "app/icons.h"
+#include "app/kit/fonts.h"
+#include "app/kit/format.h"
+#include "app/kit/icons.h"
+#include "app/kit/cards.h"
 #include "app/overlays.h"
-#include "app/paint.h"
-#include "app/ravelune_app.h"
-#include "app/ui_probe.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
+#include "app/kit/paint.h"
+#include "app/sim_city.h"
+#include "app/kit/ui_probe.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ Rgba road_fill(const Palette& p, uint8_t road_class) {
 Rgba road_casing(const Palette& p, uint8_t road_class) { return road_class == 3 ? p.casing_class3 : p.casing; }
 
 // The tint of an edge: like the travel-time factor, but a closed road counts as 0.
-float traffic_factor(const RaveluneApp& app, size_t edge) {
+float traffic_factor(const SimCity& app, size_t edge) {
   EdgeReports r = edge_reports(app.reports, edge);
   if (r.closed) return 0.0f;
   return std::min(wave_factor(app.city.edges[edge], app.clock), r.factor);
@@ -94,7 +95,7 @@ uint8_t node_class(const City& city, const Node& node) {
   return c;
 }
 
-void draw_route_traffic(const RaveluneApp& app, const View& v, ImDrawList* dl, size_t start,
+void draw_route_traffic(const SimCity& app, const View& v, ImDrawList* dl, size_t start,
                         const std::vector<size_t>& edges, float width) {
   size_t cur = start;
   for (size_t e : edges) {
@@ -114,7 +115,7 @@ void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba color, float 
 
 }  // namespace
 
-void RaveluneApp::map(const Palette& pal) {
+void SimCity::map(const Palette& pal) {
   ImGuiIO& io = ImGui::GetIO();
 
   // 1. Layout and input.

@@ -1,19 +1,19 @@
 #include "app/overlays.h"
 
-#include <imgui_internal.h>
+#include "app/kit/cards.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/fonts.h"
-#include "app/format.h"
-#include "app/frame_box.h"
-#include "app/icons.h"
-#include "app/paint.h"
-#include "app/ravelune_app.h"
-#include "app/ui_probe.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
+#include "app/kit/fonts.h"
+#include "app/kit/format.h"
+#include "app/kit/frame_box.h"
+#include "app/kit/icons.h"
+#include "app/kit/paint.h"
+#include "app/sim_city.h"
+#include "app/kit/ui_probe.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
 
 namespace {
 
@@ -23,24 +23,6 @@ constexpr Rgba banner_navy = rgb(24, 40, 64);
 constexpr Rgba banner_text = rgb(210, 225, 245);
 constexpr Rgba banner_next = rgb(150, 170, 200);
 constexpr Rgba shade = {0, 0, 0, 50};
-
-bool push_button(const char* text, ImVec2 min_size, float font_size = default_text_size, bool strong = false) {
-  ImGui::PushFont(font_at(font_size, strong));
-  ImVec2 ts = ImGui::CalcTextSize(text, nullptr, true);
-  ImVec2 pad = ImGui::GetStyle().FramePadding;
-  ImVec2 size(std::max(min_size.x, ts.x + 2 * pad.x), std::max(min_size.y, ts.y + 2 * pad.y));
-  bool clicked = ImGui::Button(text, size);
-  probe_item(text);
-  ImGui::PopFont();
-  return clicked;
-}
-
-// A square of the given side reserved in the layout; returns its centre.
-ImVec2 square(float side) {
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(side, side));
-  return p + ImVec2(side / 2, side / 2);
-}
 
 void banner_card(const std::vector<Maneuver>& m, float w, ImVec2 m0) {
   begin_area("banner", ImVec2(m0.x + 16, m0.y + 16), ImVec2(0, 0));
@@ -69,7 +51,7 @@ void banner_card(const std::vector<Maneuver>& m, float w, ImVec2 m0) {
   end_area();
 }
 
-void speed_card(const RaveluneApp& app, const Palette& pal, ImVec2 m1) {
+void speed_card(const SimCity& app, const Palette& pal, ImVec2 m1) {
   begin_area("speed", ImVec2(m1.x - 100, m1.y - 200), ImVec2(0, 0));
   ImVec2 top_left = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(84, 170));
@@ -99,65 +81,7 @@ void speed_card(const RaveluneApp& app, const Palette& pal, ImVec2 m1) {
 
 }  // namespace
 
-ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal) {
-  ZoomCardAnswer out;
-  begin_area(id, pos, ImVec2(0, 0));
-  begin_box(card_style(pal.panel_fill, 6, 6));
-  out.zoom_in = push_button("+", ImVec2(34, 34), 20);
-  out.zoom_out = push_button("−", ImVec2(34, 34), 20);
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  out.recentre = ImGui::InvisibleButton(recentre_id, ImVec2(34, 34));
-  probe_item(recentre_id);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  ImU32 k = to_imu32(follow ? colors::accent_blue : pal.panel_muted);
-  dl->AddCircle(p + ImVec2(17, 17), 9, k, 0, 2);
-  dl->AddCircleFilled(p + ImVec2(17, 17), 3.5f, k);
-  end_box();
-  end_area();
-  return out;
-}
-
-TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
-                       float metres_left, const Palette& pal) {
-  TripBarAnswer out;
-  begin_area(id, pos, ImVec2(0.5f, 1));
-  begin_box(card_style(pal.panel_fill, 12, 12, width));
-  const float left = ImGui::GetCursorScreenPos().x;
-  ImGui::BeginGroup();
-  label(arrival, 24, colors::success_green, true);
-  label("arrivée", 11, pal.panel_muted);
-  ImGui::EndGroup();
-  ImGui::SameLine(0, 10);
-  ImGui::BeginGroup();
-  label(fmt_dur(seconds_left), 18, pal.panel_text, true);
-  label(fmt_dist(metres_left), 12, pal.panel_muted);
-  ImGui::EndGroup();
-  // The actions sit at the right end of the bar.
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  ImGui::SameLine(std::max(ImGui::GetCursorScreenPos().x - left, width - 90 - 110 - spacing) +
-                  (left - ImGui::GetWindowPos().x));
-  out.stop = big_button("Arrêter", 90, colors::alert_red);
-  ImGui::SameLine();
-  out.report = big_button("Signaler", 110, colors::report_orange);
-  end_box();
-  end_area();
-  return out;
-}
-
-void toast_card(std::string_view text, Rgba color, const Palette& pal) {
-  begin_box(card_style(pal.panel_fill, 12, 9));
-  ImVec2 c = square(10);
-  ImGui::GetWindowDrawList()->AddCircleFilled(c, 5, to_imu32(color));
-  ImGui::SameLine();
-  // The card's content is at most 460 wide: the dot, a space, then the text.
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460 - 10 - ImGui::GetStyle().ItemSpacing.x);
-  label_wrapped(text, 13.5f, pal.panel_text);
-  ImGui::PopTextWrapPos();
-  end_box();
-}
-
-std::optional<AlertTarget> alert_report(const RaveluneApp& app) {
+std::optional<AlertTarget> alert_report(const SimCity& app) {
   if (!app.driving) return std::nullopt;
   std::optional<AlertTarget> best;
   auto consider = [&](size_t i, float d) {
@@ -189,56 +113,7 @@ std::optional<AlertTarget> alert_report(const RaveluneApp& app) {
   return best;
 }
 
-AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, const std::string& author,
-                               const std::string& age, uint32_t thanks) {
-  ImVec2 c = square(44);
-  draw_report_icon(ImGui::GetWindowDrawList(), kind, c, 20);
-  ImGui::SameLine();
-  ImGui::BeginGroup();
-  label(std::string(label(kind)) + " à " + fmt_dist(distance), 17, pal.panel_text, true);
-  label("Signalé par " + author + " · " + age + " · " + std::to_string(thanks) + " merci", 12, pal.panel_muted);
-  ImGui::EndGroup();
-  space(4);
-  AlertAnswer answer = AlertAnswer::None;
-  if (push_button("Merci", ImVec2(96, 30), default_text_size, true)) answer = AlertAnswer::Thank;
-  ImGui::SameLine();
-  if (push_button("Toujours là", ImVec2(108, 30))) answer = AlertAnswer::Confirm;
-  ImGui::SameLine();
-  if (push_button("Plus là", ImVec2(96, 30))) answer = AlertAnswer::Remove;
-  return answer;
-}
-
-ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id) {
-  ReportMenuResult out;
-  label("Que voyez-vous ?", 20, pal.panel_text, true);
-  label("Votre signalement aide les conducteurs autour de vous.", default_text_size, pal.panel_muted);
-  space(8);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12, 12));
-  ImGui::PushID(grid_id);
-  for (size_t i = 0; i < all_report_kinds.size(); ++i) {
-    ReportKind k = all_report_kinds[i];
-    if (i % 3 != 0) ImGui::SameLine();
-    ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::PushID(static_cast<int>(i));
-    bool clicked = ImGui::InvisibleButton("tile", ImVec2(118, 104));
-    probe_item(label(k));
-    bool hovered = ImGui::IsItemHovered();
-    ImGui::PopID();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(p, p + ImVec2(118, 104), to_imu32(with_opacity(kind_color(k), hovered ? 22 : 10)), 12);
-    draw_report_icon(dl, k, p + ImVec2(59, 52 - 14), 26);
-    ImVec2 ts = text_size(label(k), 13.5f);
-    paint_text(dl, ImVec2(p.x + 59 - ts.x / 2, p.y + 104 - 16 - ts.y / 2), 13.5f, pal.panel_text, label(k));
-    if (clicked) out.kind = k;
-  }
-  ImGui::PopID();
-  ImGui::PopStyleVar();
-  space(8);
-  if (push_button("Annuler", ImVec2(0, 0))) out.close = true;
-  return out;
-}
-
-void RaveluneApp::overlays(const Palette& pal) {
+void SimCity::overlays(const Palette& pal) {
   const ImVec2 m0 = map_rect.min, m1 = map_rect.max;
   const ImVec2 c = (m0 + m1) * 0.5f;
   const float w = map_rect.width();
@@ -312,43 +187,7 @@ void RaveluneApp::overlays(const Palette& pal) {
   }
 }
 
-EscapeCloses escape_target(bool popup_open, bool report_menu_open, bool card_open) {
-  if (popup_open) return EscapeCloses::Popup;
-  if (report_menu_open) return EscapeCloses::ReportMenu;
-  if (card_open) return EscapeCloses::Card;
-  return EscapeCloses::Nothing;
-}
-
-EscapeCloses escape_press(bool& report_menu_open, bool card_open) {
-  if (ImGui::GetIO().WantTextInput || !ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
-    return EscapeCloses::Nothing;
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  const EscapeCloses target = escape_target(g.OpenPopupStack.Size > 0, report_menu_open, card_open);
-  if (target == EscapeCloses::Popup) ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
-  if (target == EscapeCloses::ReportMenu) report_menu_open = false;
-  return target;
-}
-
-ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map) {
-  const ImVec2 icon = road + ImVec2(0, -16);  // the pin's round head
-  float x = road.x + 18;
-  if (x + size.x > map.max.x) x = road.x - 18 - size.x;
-  float y = road.y - 60;
-  if (y < map.min.y)
-    y = icon.y;  // below: its top level with the pin's head
-  else if (y + size.y > map.max.y)
-    y = icon.y - size.y;  // above: its bottom level with the pin's head
-  x = std::max(map.min.x, std::min(x, map.max.x - size.x));
-  y = std::max(map.min.y, std::min(y, map.max.y - size.y));
-  return ImVec2(x, y);
-}
-
-void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map) {
-  draw_report_card(dl, report_card_origin(road, report_card_size(text), map), text, pal.panel_fill, pal.panel_text,
-                   with_opacity(pal.panel_muted, 50));
-}
-
-void RaveluneApp::map_keys() {
+void SimCity::map_keys() {
   ImGuiIO& io = ImGui::GetIO();
   if (io.WantTextInput) return;
   for (ImWchar ch : io.InputQueueCharacters) {

@@ -1,18 +1,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/format.h"
-#include "app/ravelune_app.h"
+#include "app/kit/format.h"
+#include "app/sim_city.h"
 
-std::optional<float> RaveluneApp::edge_time(size_t edge) const {
+std::optional<float> SimCity::edge_time(size_t edge) const {
   return ::edge_time(city, reports, clock, avoid_fast, edge);
 }
 
-float RaveluneApp::edge_speed_kmh(size_t edge) const { return ::edge_speed_kmh(city, reports, clock, edge); }
+float SimCity::edge_speed_kmh(size_t edge) const { return ::edge_speed_kmh(city, reports, clock, edge); }
 
-EdgeTimes RaveluneApp::current_edge_times() const { return edge_times(city, reports, clock, avoid_fast); }
+EdgeTimes SimCity::current_edge_times() const { return edge_times(city, reports, clock, avoid_fast); }
 
-void RaveluneApp::compute_options() {
+void SimCity::compute_options() {
   options.clear();
   if (dest_name && dest_node != start_node) {
     EdgeTimes times = current_edge_times();
@@ -32,7 +32,7 @@ void RaveluneApp::compute_options() {
   selected = options.empty() ? 0 : std::min(selected, options.size() - 1);
 }
 
-RouteOption RaveluneApp::option_from(Path path) const {
+RouteOption SimCity::option_from(Path path) const {
   RouteOption o;
   std::vector<std::pair<std::string_view, float>> tally;
   const float inf = std::numeric_limits<float>::infinity();
@@ -77,7 +77,7 @@ std::string option_traffic_line(const RouteOption& option) {
   return line;
 }
 
-void RaveluneApp::plan(size_t node, std::string name) {
+void SimCity::plan(size_t node, std::string name) {
   arrival.reset();
   dest_node = node;
   dest_name = std::move(name);
@@ -105,7 +105,7 @@ void RaveluneApp::plan(size_t node, std::string name) {
   follow = false;
 }
 
-std::vector<Maneuver> RaveluneApp::maneuvers(size_t max) const {
+std::vector<Maneuver> SimCity::maneuvers(size_t max) const {
   std::vector<Maneuver> out;
   if (!driving || max == 0) return out;  // never more than max, not even the arrival
   float d = city.edges[cur_edge].length - progress;

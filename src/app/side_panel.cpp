@@ -9,28 +9,20 @@
 
 #include <algorithm>
 
-#include "app/fold.h"
-#include "app/fonts.h"
-#include "app/format.h"
-#include "app/frame_box.h"
-#include "app/icons.h"
-#include "app/paint.h"
-#include "app/ravelune_app.h"
-#include "app/ui_probe.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
+#include "common/utf8.h"
+#include "app/kit/fonts.h"
+#include "app/kit/format.h"
+#include "app/kit/frame_box.h"
+#include "app/kit/icons.h"
+#include "app/kit/paint.h"
+#include "app/sim_city.h"
+#include "app/kit/ui_probe.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const char* ws = " \t\n\r\f\v";
-  size_t b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
-}
-
-void points_card(const RaveluneApp& app, const Palette& palette) {
+void points_card(const SimCity& app, const Palette& palette) {
   const Rgba fill = app.night ? rgb(44, 52, 70) : rgb(240, 245, 255);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->ChannelsSplit(2);
@@ -53,14 +45,16 @@ void points_card(const RaveluneApp& app, const Palette& palette) {
   ImGui::Dummy(ImVec2(width, bottom_right.y - top_left.y));
 }
 
-void mode_switch(RaveluneApp& app) {
-  if (selectable_button("Carte réelle", false)) app.real_mode = true;
+// True when "Carte réelle" was pressed.
+bool mode_switch() {
+  const bool real = selectable_button("Carte réelle", false);
   ImGui::SameLine();
   selectable_button("Plan simulé (hors ligne)", true);
+  return real;
 }
 
 // Returns the catalogue index the user chose, when it differs from the current city.
-std::optional<size_t> city_choice(const RaveluneApp& app, const Palette& palette) {
+std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
   std::optional<size_t> chosen;
   ImGui::AlignTextToFramePadding();
   label("Ville", default_text_size, palette.panel_text);
@@ -85,7 +79,7 @@ std::optional<size_t> city_choice(const RaveluneApp& app, const Palette& palette
   return chosen;
 }
 
-void settings(RaveluneApp& app, const Palette& palette) {
+void settings(SimCity& app, const Palette& palette) {
   ImGui::Separator();
   if (!collapsing_header("Réglages", default_text_size, palette.panel_text)) return;
   if (checkbox("Éviter les voies rapides", &app.avoid_fast)) app.reports_changed = true;
@@ -130,11 +124,11 @@ bool place_row(const Palette& pal, Rgba color, std::string_view letter, std::str
   return clicked;
 }
 
-std::string place_subtitle(const RaveluneApp& app, const Place& place) {
+std::string place_subtitle(const SimCity& app, const Place& place) {
   return std::string(place.category) + " · " + fmt_dist(length(app.city.nodes[place.node].pos - app.car_pos()));
 }
 
-void trip_section(RaveluneApp& app, const Palette& pal) {
+void trip_section(SimCity& app, const Palette& pal) {
   label_wrapped("En route vers " + app.dest_name.value_or(std::string()), 16, pal.panel_text, true);
   Remaining r = app.remaining();
   label(fmt_dist(r.distance) + " restants · " + fmt_dur(r.time) + " · arrivée " + clock_time(app.clock, r.time),
@@ -158,7 +152,7 @@ void trip_section(RaveluneApp& app, const Palette& pal) {
   if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) app.stop_drive();
 }
 
-void option_cards(RaveluneApp& app, const Palette& pal) {
+void option_cards(SimCity& app, const Palette& pal) {
   for (size_t i = 0; i < app.options.size(); ++i) {
     const RouteOption& o = app.options[i];
     const bool chosen = i == app.selected;
@@ -193,7 +187,7 @@ void option_cards(RaveluneApp& app, const Palette& pal) {
   }
 }
 
-void side_search(RaveluneApp& app, const Palette& pal) {
+void side_search(SimCity& app, const Palette& pal) {
   if (app.arrival) {
     BoxStyle style;
     style.fill = Rgba{3, 24, 15, 38};
@@ -297,7 +291,7 @@ void side_search(RaveluneApp& app, const Palette& pal) {
   }
 }
 
-void nearby_reports(RaveluneApp& app, const Palette& pal) {
+void nearby_reports(SimCity& app, const Palette& pal) {
   ImGui::Separator();
   label("Signalements à proximité", 15, pal.panel_text, true);
   space(4);
@@ -342,12 +336,12 @@ void nearby_reports(RaveluneApp& app, const Palette& pal) {
 
 }  // namespace
 
-void side_panel(RaveluneApp& app, const Palette& palette) {
+bool side_panel(SimCity& app, const Palette& palette) {
   brand_header(palette, "La route, ensemble");
   space(6);
   points_card(app, palette);
   space(6);
-  mode_switch(app);
+  const bool real = mode_switch();
   space(8);
   std::optional<size_t> chosen = city_choice(app, palette);
   label_wrapped(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
@@ -361,4 +355,5 @@ void side_panel(RaveluneApp& app, const Palette& palette) {
   space(14);
   settings(app, palette);
   if (chosen) app.load_city(*chosen);
+  return real;
 }

@@ -1,7 +1,8 @@
 #pragma once
-#include "app/palette.h"
+#include "app/kit/palette.h"
 
-struct RaveluneApp;
+struct SimCity;
 
-// The simulated city's side panel "side", rebuilt every frame from the application state.
-void side_panel(RaveluneApp& app, const Palette& palette);
+// The simulated city's side panel "side", rebuilt every frame from the city's state. Returns true when
+// "Carte réelle" was pressed.
+bool side_panel(SimCity& app, const Palette& palette);

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/report.h"
+#include "app/kit/report.h"
 #include "city/city.h"
 
 // The simulated city's traffic model: a speed per road class, a slow congestion wave per edge and the

@@ -1,15 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/format.h"
-#include "app/ravelune_app.h"
+#include "app/kit/format.h"
+#include "app/kit/clock.h"
+#include "app/sim_city.h"
 
-std::string clock_time(double clock, float plus_seconds) {
-  double s = std::max(clock + static_cast<double>(plus_seconds) + day_start, 0.0);
-  return fmt_clock_hhmm(std::trunc(s));
-}
-
-void RaveluneApp::start_drive() {
+void SimCity::start_drive() {
   if (selected >= options.size() || options[selected].edges.empty()) return;
   RouteOption& o = options[selected];
   from_node = o.nodes[0];
@@ -29,7 +25,7 @@ void RaveluneApp::start_drive() {
              colors::success_green, 5.0);
 }
 
-void RaveluneApp::stop_drive() {
+void SimCity::stop_drive() {
   if (driving) start_node = to_node;
   driving = false;
   dest_name.reset();
@@ -38,7 +34,7 @@ void RaveluneApp::stop_drive() {
   follow = false;
 }
 
-void RaveluneApp::advance_edges() {
+void SimCity::advance_edges() {
   while (progress >= city.edges[cur_edge].length) {
     if (!upcoming.empty()) {
       progress -= city.edges[cur_edge].length;
@@ -61,7 +57,7 @@ void RaveluneApp::advance_edges() {
   }
 }
 
-Vec2 RaveluneApp::car_pos() const {
+Vec2 SimCity::car_pos() const {
   if (!driving) return city.nodes[start_node].pos;
   Vec2 a = city.nodes[from_node].pos;
   Vec2 b = city.nodes[to_node].pos;
@@ -69,7 +65,7 @@ Vec2 RaveluneApp::car_pos() const {
   return a + (b - a) * f;
 }
 
-Remaining RaveluneApp::remaining() const {
+Remaining SimCity::remaining() const {
   Remaining r;
   r.distance = std::max(city.edges[cur_edge].length - progress, 0.0f);
   r.time = r.distance / (std::max(edge_speed_kmh(cur_edge), 8.0f) / 3.6f);
@@ -82,7 +78,7 @@ Remaining RaveluneApp::remaining() const {
   return r;
 }
 
-void RaveluneApp::step(float dt) {
+void SimCity::step(float dt) {
   dt = std::min(dt, 0.1f);  // a frame hitch must not throw the car across the city
   const float sim_dt = sim_speed * dt;
   clock += static_cast<double>(sim_dt);

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/fonts.h"
+#include "app/kit/fonts.h"
 #include "platform/shortcut_key.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/host.h"
+#include "app/kit/host.h"
 
 struct WindowOptions {
   std::string title;

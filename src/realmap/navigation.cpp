@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/format.h"
+#include "app/kit/format.h"
 #include "common/xorshift.h"
 #include "realmap/real_map.h"
-#include "realmap/route_geometry.h"
+#include "realmap/services/route_geometry.h"
 
 namespace {
 

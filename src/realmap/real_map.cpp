@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 
-#include "app/overlays.h"
-#include "app/widgets.h"
+#include "app/kit/cards.h"
+#include "app/kit/widgets.h"
 #include "common/xorshift.h"
-#include "realmap/place_search.h"
-#include "realmap/route_geometry.h"
+#include "realmap/services/place_search.h"
+#include "realmap/services/route_geometry.h"
 
 namespace {
 constexpr float side_width = 360.0f;

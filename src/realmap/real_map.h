@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "app/palette.h"
+#include "app/kit/host.h"
+#include "app/kit/palette.h"
 #include "common/screen_rect.h"
-#include "realmap/channel.h"
+#include "realmap/services/channel.h"
 #include "realmap/nav.h"
-#include "realmap/place_hit.h"
+#include "realmap/services/place_hit.h"
 #include "realmap/real_toast.h"
-#include "realmap/resp.h"
-#include "realmap/route_info.h"
-#include "realmap/service_config.h"
+#include "realmap/services/resp.h"
+#include "realmap/services/route_info.h"
+#include "realmap/services/service_config.h"
 #include "realmap/tiles.h"
-#include "realmap/world_point.h"
+#include "realmap/services/world_point.h"
 
 // The whole state of the real-map mode. It lives as long as the application; switching modes keeps it.
 struct RealMap {

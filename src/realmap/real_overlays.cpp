@@ -1,17 +1,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/fonts.h"
-#include "app/format.h"
-#include "app/frame_box.h"
-#include "app/icons.h"
-#include "app/overlays.h"
-#include "app/paint.h"
-#include "app/ui_probe.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
+#include "app/kit/fonts.h"
+#include "app/kit/format.h"
+#include "app/kit/frame_box.h"
+#include "app/kit/icons.h"
+#include "app/kit/cards.h"
+#include "app/kit/paint.h"
+#include "app/kit/ui_probe.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
 #include "realmap/real_map.h"
-#include "realmap/route_geometry.h"
+#include "realmap/services/route_geometry.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <tuple>
 
-#include "app/paint.h"
-#include "app/ui_probe.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
+#include "app/kit/paint.h"
+#include "app/kit/ui_probe.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
 #include "realmap/tiles.h"
 
 namespace {

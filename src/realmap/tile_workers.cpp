@@ -9,7 +9,7 @@
 #include <map>
 #include <system_error>
 
-#include "realmap/jobs.h"
+#include "realmap/services/jobs.h"
 #include "realmap/tiles.h"
 
 namespace {

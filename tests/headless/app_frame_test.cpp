@@ -1,8 +1,8 @@
 // Whole frames of the application, headless: modes, city choice, colours, time.
 #include <gtest/gtest.h>
 
-#include "app/ravelune_app.h"
-#include "common/imgui_color.h"
+#include "shell/ravelune_app.h"
+#include "app/kit/imgui_color.h"
 #include "support/app_ui.h"
 
 namespace {

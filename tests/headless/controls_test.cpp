@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/palette.h"
-#include "common/imgui_color.h"
+#include "app/kit/palette.h"
+#include "app/kit/imgui_color.h"
 #include "support/app_ui.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/fonts.h"
+#include "app/kit/fonts.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/offline_services.h"
+#include "app/kit/cards.h"
 #include "app/overlays.h"
 #include "city/cities.h"
 #include "city/generate.h"

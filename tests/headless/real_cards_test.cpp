@@ -6,17 +6,18 @@
 
 #include <string>
 
-#include "app/format.h"
-#include "app/paint.h"
-#include "app/ravelune_app.h"
-#include "app/widgets.h"
-#include "common/imgui_color.h"
-#include "realmap/route_geometry.h"
+#include "app/kit/format.h"
+#include "app/kit/paint.h"
+#include "shell/ravelune_app.h"
+#include "app/kit/widgets.h"
+#include "app/kit/imgui_color.h"
+#include "realmap/services/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/card_placement.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
 #include "support/tile_server.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "realmap/real_map.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"

@@ -10,10 +10,10 @@
 #include <regex>
 #include <thread>
 
-#include "app/paint.h"
-#include "app/ravelune_app.h"
-#include "realmap/place_search.h"
-#include "realmap/route_geometry.h"
+#include "app/kit/paint.h"
+#include "shell/ravelune_app.h"
+#include "realmap/services/place_search.h"
+#include "realmap/services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/ravelune_app.h"
-#include "realmap/jobs.h"
+#include "shell/ravelune_app.h"
+#include "realmap/services/jobs.h"
 #include "realmap/real_map.h"
 #include "realmap/tiles.h"
 #include "support/headless_ui.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/ravelune_app.h"
-#include "realmap/route_geometry.h"
+#include "shell/ravelune_app.h"
+#include "realmap/services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"
 #include "support/tile_server.h"

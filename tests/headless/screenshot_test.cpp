@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "support/offline_services.h"
-#include "app/ravelune_app.h"
-#include "app/screenshot.h"
+#include "shell/ravelune_app.h"
+#include "shell/screenshot.h"
 #include "support/headless_ui.h"
 
 namespace {

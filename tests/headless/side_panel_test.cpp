@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "app/fold.h"
-#include "app/widgets.h"
+#include "common/utf8.h"
+#include "app/kit/widgets.h"
 #include "support/app_ui.h"
 
 namespace {

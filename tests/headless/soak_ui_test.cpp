@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "realmap/real_map.h"
 #include "support/app_ui.h"
 #include "support/headless_ui.h"

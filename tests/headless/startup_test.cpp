@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "support/offline_services.h"
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
+#include "common/utf8.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "app/format.h"
-#include "app/widgets.h"
+#include "app/kit/format.h"
+#include "app/kit/widgets.h"
 #include "support/headless_ui.h"
+#include "common/utf8.h"
 
 namespace {
 

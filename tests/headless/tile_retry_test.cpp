@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
 #include "support/tile_server.h"
 

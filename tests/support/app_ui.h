@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/offline_services.h"
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
 
 // The whole application on a headless context, one call per frame.

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/fonts.h"
-#include "app/host.h"
-#include "app/ui_probe.h"
+#include "app/kit/fonts.h"
+#include "app/kit/host.h"
+#include "app/kit/ui_probe.h"
 #include "common/screen_rect.h"
 
 // A host that draws nowhere and remembers what it was asked.

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "realmap/jobs.h"
+#include "realmap/services/jobs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "realmap/service_config.h"
+#include "realmap/services/service_config.h"
 
 // Service addresses on this machine where nothing listens: any request fails at once with "connection
 // refused" instead of looking a name up or leaving the machine.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <regex>
 
-#include "realmap/http.h"
+#include "realmap/services/http.h"
 #include "realmap/tiles.h"
 
 namespace {

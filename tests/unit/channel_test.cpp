@@ -1,4 +1,4 @@
-#include "realmap/channel.h"
+#include "realmap/services/channel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "support/hand_city.h"
 #include "support/offline_services.h"
-#include "app/format.h"
-#include "app/ravelune_app.h"
+#include "app/kit/format.h"
+#include "shell/ravelune_app.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "common/xorshift.h"

@@ -1,4 +1,4 @@
-#include "app/format.h"
+#include "app/kit/format.h"
 
 #include <gtest/gtest.h>
 

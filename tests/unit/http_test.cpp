@@ -1,6 +1,6 @@
 // The HTTP client against loopback stand-ins: bodies, failures and their French phrases, limits,
 // headers, redirects, aborts, and the router's 4xx answers kept as answers.
-#include "realmap/http.h"
+#include "realmap/services/http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <thread>
 
-#include "realmap/http_errors.h"
+#include "realmap/services/http_errors.h"
 #include "realmap/tiles.h"
 #include "support/tile_server.h"
 

@@ -1,12 +1,12 @@
-#include "app/icons.h"
+#include "app/kit/icons.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/fonts.h"
-#include "common/imgui_color.h"
+#include "app/kit/fonts.h"
+#include "app/kit/imgui_color.h"
 
 namespace {
 

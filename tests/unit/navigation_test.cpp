@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/format.h"
+#include "app/kit/format.h"
 #include "common/xorshift.h"
 #include "realmap/real_map.h"
-#include "realmap/route_geometry.h"
+#include "realmap/services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/offline_services.h"
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "city/cities.h"
 #include "city/generate.h"
 

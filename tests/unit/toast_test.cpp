@@ -1,4 +1,4 @@
-#include "app/toast.h"
+#include "app/kit/toast.h"
 
 #include <gtest/gtest.h>
 

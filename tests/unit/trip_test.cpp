@@ -7,7 +7,7 @@
 
 #include "support/hand_city.h"
 #include "support/offline_services.h"
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // headless; what the window shows is read back from its pixels.
 #include <gtest/gtest.h>
 
-#include "app/ravelune_app.h"
+#include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/service_stubs.h"

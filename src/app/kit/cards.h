@@ -1,0 +1,83 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "app/kit/fonts.h"
+#include "app/kit/frame_box.h"
+#include "app/kit/palette.h"
+#include "app/kit/report.h"
+#include "app/kit/widgets.h"
+#include "common/screen_rect.h"
+
+// The cards both maps show: values in, the user's answer out.
+
+// A button at least `min_size`, its text at `font_size` in the regular or bold face, findable by tests.
+bool push_button(const char* text, ImVec2 min_size, float font_size = default_text_size, bool strong = false);
+// A square of the given side reserved in the layout; returns its centre.
+ImVec2 square(float side);
+
+enum class AlertAnswer { None, Thank, Confirm, Remove };
+
+// The alert card's content.
+AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, const std::string& author,
+                               const std::string& age, uint32_t thanks);
+
+// The report menu's content: a chosen kind, or a request to close.
+struct ReportMenuResult {
+  std::optional<ReportKind> kind;
+  bool close = false;
+};
+ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id = "kinds");
+
+// One toast as a card: its colour dot and its text; callers stack them oldest first.
+void toast_card(std::string_view text, Rgba color, const Palette& pal);
+
+// Every toast of a mode (oldest first) as cards stacked 6 points apart in one area; nothing when empty.
+template <class ToastList>
+void toast_stack(const char* id, ImVec2 pos, const ToastList& toasts, const Palette& pal) {
+  if (toasts.empty()) return;
+  begin_area(id, pos, ImVec2(0.5f, 1));
+  for (size_t i = 0; i < toasts.size(); ++i) {
+    if (i > 0) space(6 - ImGui::GetStyle().ItemSpacing.y);
+    toast_card(toasts[i].text, toasts[i].color, pal);
+  }
+  end_area();
+}
+
+// The zoom card of both maps: "+", "−" and the recentre control, coloured when following.
+struct ZoomCardAnswer {
+  bool zoom_in = false;
+  bool zoom_out = false;
+  bool recentre = false;
+};
+ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal);
+
+// The trip bar of both maps: arrival time, time and distance left, "Arrêter" and "Signaler".
+struct TripBarAnswer {
+  bool stop = false;
+  bool report = false;
+};
+TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
+                       float metres_left, const Palette& pal);
+
+// What one press of Escape closes, topmost first: an open popup of the toolkit (the map's context menu,
+// a combo's list), then the report menu, then the mode's card (the real map's place, the simulated city's
+// arrival card).
+enum class EscapeCloses { Nothing, Popup, ReportMenu, Card };
+EscapeCloses escape_target(bool popup_open, bool report_menu_open, bool card_open);
+
+// Escape of this frame, read once every window is laid out: closes the topmost popup itself, clears
+// `report_menu_open`, or returns Card for the caller to close its card. Nothing happens while a text field
+// has the keyboard: there Escape only leaves the field (text_field).
+EscapeCloses escape_press(bool& report_menu_open, bool card_open);
+
+// Where the details card of a hovered report goes, `size` being the card's: right of the pin and above
+// its road point `road`; left of the pin when it would cross the map's right edge, below or above when it
+// would cross the top or bottom edge; then held inside the map (its top-left corner when it is larger).
+ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map);
+
+// The details card of a hovered report with its text, placed by report_card_origin.
+void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map);

@@ -1,0 +1,172 @@
+#include "app/kit/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui_freetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+
+namespace {
+
+// Latin-1 and Latin Extended-A (French letters, œ), the punctuation the texts use (— … « » ·),
+// arrows, and the minus and comparison signs.
+const ImWchar glyph_ranges[] = {
+    0x0020, 0x007E, 0x00A0, 0x017F, 0x2010, 0x2027, 0x2030, 0x203A, 0x20AC, 0x20AC,
+    0x2190, 0x2193, 0x2212, 0x2212, 0x2248, 0x2248, 0x2260, 0x2260, 0x2264, 0x2265, 0,
+};
+
+// Characters the interface writes that a substitute font might lack.
+const char32_t required_glyphs[] = {U'é', U'è', U'ê', U'à', U'â', U'ç', U'ô', U'î', U'ù', U'û', U'ë',
+                                    U'ï', U'ü', U'É', U'À', U'œ', U'«', U'»', U'—', U'·', U'…', U'−',
+                                    U'×', U'©'};
+
+std::optional<std::string> match_font(FcConfig* config, const char* pattern) {
+  std::optional<std::string> found;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (pat) {
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pat, &result);
+    if (match) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        found = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+  }
+  return found;
+}
+
+bool read_file(const std::string& path, std::vector<unsigned char>& out) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+// Opens the bytes with FreeType and lists what is missing; empty when the face is usable.
+std::string check_face(const std::vector<unsigned char>& data, const std::string& path) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return "FreeType could not start";
+  std::string error;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), 0, &face) != 0) {
+    error = "the font file " + path + " is not a readable font";
+  } else {
+    for (char32_t c : required_glyphs) {
+      if (FT_Get_Char_Index(face, c) == 0) {
+        error = "the font " + path + " lacks characters the interface needs";
+        break;
+      }
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return error;
+}
+
+}  // namespace
+
+const std::vector<float>& baked_font_sizes() {
+  static const std::vector<float> sizes = {11,   11.5f, 12, 12.5f, 13, 13.5f, 14, 14.5f,
+                                           15,   16,    17, 18,    20, 22,    24, 28};
+  return sizes;
+}
+
+ImFont* FontSet::nearest(float size, bool strong) const {
+  const Entry* best = nullptr;
+  for (const Entry& e : entries)
+    if (!best || std::fabs(e.size - size) < std::fabs(best->size - size)) best = &e;
+  if (!best) return nullptr;
+  return strong ? best->bold : best->regular;
+}
+
+FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string& regular_path,
+                               const std::string& bold_path) {
+  FontLoad out;
+  auto fonts = std::make_unique<FontSet>();
+  fonts->regular_path = regular_path;
+  fonts->bold_path = bold_path.empty() ? regular_path : bold_path;
+  if (!read_file(fonts->regular_path, fonts->regular_data)) {
+    out.error = "cannot read the font file " + fonts->regular_path;
+    return out;
+  }
+  if (std::string e = check_face(fonts->regular_data, fonts->regular_path); !e.empty()) {
+    out.error = e;
+    return out;
+  }
+  if (!read_file(fonts->bold_path, fonts->bold_data) ||
+      !check_face(fonts->bold_data, fonts->bold_path).empty()) {
+    fonts->bold_data = fonts->regular_data;  // a missing bold face is not worth failing for
+  }
+
+  if (!(pixel_scale > 0.0f) || !std::isfinite(pixel_scale)) pixel_scale = 1.0f;
+  ImFontAtlas* atlas = io.Fonts;
+  atlas->Clear();
+  atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  atlas->FontBuilderFlags = 0;
+
+  auto add = [&](std::vector<unsigned char>& data, float size) {
+    ImFontConfig cfg;
+    // The atlas copies data it does not own (700 KB for every size of a face): hand it over as owned,
+    // then take ownership back, so that all sizes read the set's two buffers.
+    cfg.FontDataOwnedByAtlas = true;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    ImFont* font = atlas->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size * pixel_scale, &cfg,
+                                               glyph_ranges);
+    if (font) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+    return font;
+  };
+  for (float size : baked_font_sizes()) {
+    FontSet::Entry e;
+    e.size = size;
+    e.regular = add(fonts->regular_data, size);
+    e.bold = add(fonts->bold_data, size);
+    fonts->entries.push_back(e);
+  }
+  if (!atlas->Build()) {
+    atlas->Clear();
+    out.error = "the font atlas could not be built from " + fonts->regular_path;
+    return out;
+  }
+  for (FontSet::Entry& e : fonts->entries) {
+    e.regular->Scale = 1.0f / pixel_scale;
+    e.bold->Scale = 1.0f / pixel_scale;
+  }
+  io.FontDefault = fonts->nearest(default_text_size, false);
+  io.UserData = fonts.get();
+  out.fonts = std::move(fonts);
+  return out;
+}
+
+FontLoad load_fonts(ImGuiIO& io, float pixel_scale) {
+  // Loading the configuration reads the font cache: once for both faces.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  std::optional<std::string> regular = config ? match_font(config, "DejaVu Sans:style=Book") : std::nullopt;
+  std::string bold = config ? match_font(config, "DejaVu Sans:style=Bold").value_or(std::string()) : std::string();
+  if (config) FcConfigDestroy(config);
+  if (!regular) {
+    FontLoad out;
+    out.error = "no usable font found (DejaVu Sans through fontconfig)";
+    return out;
+  }
+  return load_fonts_from_files(io, pixel_scale, *regular, bold);
+}
+
+ImFont* font_at(float size, bool strong) {
+  if (ImGui::GetCurrentContext()) {
+    if (auto* fonts = static_cast<const FontSet*>(ImGui::GetIO().UserData))
+      if (ImFont* f = fonts->nearest(size, strong)) return f;
+  }
+  return ImGui::GetFont();
+}

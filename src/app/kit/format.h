@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// Short French texts for durations and distances, shared by both modes.
+
+// "< 1 min", "{m} min" or "{h} h {mm}", from the duration rounded to whole minutes (halves away from zero).
+std::string fmt_dur(float seconds);
+
+// "{n} m" in tens of metres below 1 km, otherwise kilometres with one decimal and a decimal comma
+// ("1,2 km"). A NaN distance reads "NaN km".
+std::string fmt_dist(float metres);
+
+// "HH:MM" of a clock time in seconds after midnight, hours taken mod 24. Expects a whole number of
+// seconds, at least 0: callers clamp and truncate first (the rule differs between cards).
+std::string fmt_clock_hhmm(double seconds);

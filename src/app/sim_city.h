@@ -1,0 +1,130 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/kit/clock.h"
+#include "app/kit/palette.h"
+#include "app/kit/report.h"
+#include "app/route_option.h"
+#include "app/kit/toast.h"
+#include "app/traffic.h"
+#include "route/fastest.h"
+#include "route/turn.h"
+#include "city/city.h"
+#include "city/city_config.h"
+#include "common/screen_rect.h"
+#include "common/vec2.h"
+
+// One maneuver ahead: the turn, the street it leads onto, the distance from the car to its junction.
+struct Maneuver {
+  Turn turn;
+  std::string street;
+  float distance;
+};
+
+// What is left of the running trip.
+struct Remaining {
+  float distance = 0;  // m
+  float time = 0;      // s
+};
+
+// The simulated city: the catalogue, the generated city, its trip and community, its toasts.
+struct SimCity {
+  City city;
+  std::vector<CityConfig> cities;
+  size_t city_index = 0;
+  std::vector<Report> reports;
+  std::set<uint32_t> handled;
+  uint32_t next_report_id = 1;
+  std::string query;
+  std::vector<RouteOption> options;
+  size_t selected = 0;
+  size_t dest_node = 0;  // meaningless while dest_name is absent
+  std::optional<std::string> dest_name;
+  std::vector<size_t> upcoming;
+  std::vector<Toast> toasts;
+  std::optional<Arrival> arrival;
+  uint64_t rng = 0xC0FFEE123456789Bull;
+  double clock = 0;
+  Vec2 view_center;
+  ScreenRect map_rect{{0, 0}, {1000, 800}};
+  size_t start_node = 0;
+  size_t from_node = 0;
+  size_t to_node = 0;
+  size_t cur_edge = 0;
+  float progress = 0;
+  float speed = 0;
+  double trip_start = 0;
+  float trip_length = 0;
+  Vec2 menu_point;
+  double next_spawn = 45;
+  double next_check = 0;
+  float sim_speed = 3.0f;
+  float zoom = 0.4f;
+  uint32_t points = 1240;
+  uint32_t my_reports = 18;
+  bool follow = false;
+  bool driving = false;
+  bool avoid_fast = false;
+  bool night = false;
+  bool report_menu_open = false;
+  bool reports_changed = false;
+
+  // The catalogue and its first city, the car at its first place, the whole city in view.
+  void load_catalogue();
+
+  // One frame of the mode with the frame's time step `dt`: the simulation, the side panel, the map and
+  // its cards. Returns true when the user asks for the real map.
+  bool ui(const Palette& palette, float dt);
+
+  // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
+  void load_city(uint64_t i);
+
+  // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
+  void step(float dt);
+
+  // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
+  void map(const Palette& palette);
+  void overlays(const Palette& palette);
+  void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
+
+  // Traffic now (route_options.cpp).
+  std::optional<float> edge_time(size_t edge) const;
+  float edge_speed_kmh(size_t edge) const;
+  EdgeTimes current_edge_times() const;
+
+  // Destinations and options (route_options.cpp).
+  void plan(size_t node, std::string name);
+  void compute_options();
+  RouteOption option_from(Path path) const;
+  std::vector<Maneuver> maneuvers(size_t max) const;
+
+  // The trip (trip.cpp).
+  void start_drive();
+  void stop_drive();
+  void advance_edges();
+  Vec2 car_pos() const;
+  Remaining remaining() const;
+
+  // The community (community.cpp).
+  Report& push_report(ReportKind kind, size_t edge, std::string_view author, float t, double offset);
+  void spawn_community(bool startup);
+  void check_reroute();
+  void community_step();  // expiry, spawning, then the reroute check or the options' refresh
+  void add_my_report(ReportKind kind, size_t edge, float t);
+  void thank_report(uint32_t id);
+  void confirm_report(uint32_t id);
+  void remove_report(uint32_t id);
+  Vec2 report_pos(const Report& report) const;
+};
+
+// Texts of an option card.
+std::string option_tag(const std::vector<RouteOption>& options, size_t index);
+std::string option_traffic_line(const RouteOption& option);
+
+// The level title of a number of points.
+const char* level_title(uint32_t points);

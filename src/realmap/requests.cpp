@@ -1,0 +1,87 @@
+#include <algorithm>
+#include <cmath>
+
+#include "realmap/real_map.h"
+#include "common/utf8.h"
+#include "realmap/services/http.h"
+#include "realmap/services/http_errors.h"
+#include "realmap/services/jobs.h"
+#include "realmap/services/pacing.h"
+#include "realmap/services/place_search.h"
+#include "realmap/services/route_geometry.h"
+#include "realmap/services/route_service.h"
+
+// The requests of the real map: each takes a number, runs on its own thread and answers through the channel.
+
+void RealMap::do_search() {
+  const std::string trimmed(trim(query));
+  if (trimmed.empty()) return;
+  const uint64_t number = begin_request();
+  searching = true;
+  status.reset();
+  const std::string url = search_url(services.geocoder, trimmed, view_center);
+  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
+    if (!wait_turn(service, wanted)) return SearchResp{Failure{cancelled_phrase}, number};
+    Result<nlohmann::json> doc = http_json(url);
+    if (!doc) return SearchResp{Failure{doc.error()}, number};
+    return SearchResp{places_from_answer(doc.value()), number};
+  });
+}
+
+void RealMap::reverse(WorldPoint point) {
+  const double lat = lat_of(point), lon = lon_of(point);
+  set_place(PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point});
+  routes.clear();
+  const uint64_t number = begin_request();
+  naming = true;
+  const std::string url = reverse_url(services.geocoder, lat, lon);
+  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
+    if (!wait_turn(service, wanted)) return ReverseResp{std::nullopt, number};
+    Result<nlohmann::json> doc = http_json(url);
+    if (!doc) return ReverseResp{std::nullopt, number};
+    return ReverseResp{reverse_label(doc.value()), number};
+  });
+}
+
+void RealMap::select_place(const PlaceHit& hit) {
+  view_center = hit.pos;
+  zoom = std::max(zoom, 15.0);
+  follow = false;
+  set_place(hit);
+  routes.clear();
+  route_error.reset();
+}
+
+void RealMap::fit_view(const std::vector<WorldPoint>& pts) {
+  if (pts.empty()) return;
+  double x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+  for (WorldPoint p : pts) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  view_center = WorldPoint{(x0 + x1) / 2, (y0 + y1) / 2};
+  const double aw = std::max(static_cast<double>(map_rect.width()) - 160, 200.0);
+  const double ah = std::max(static_cast<double>(map_rect.height()) - 200, 200.0);
+  const double sw = std::max(x1 - x0, 1e-9), sh = std::max(y1 - y0, 1e-9);
+  zoom = std::clamp(std::log2(std::min(aw / sw, ah / sh)), 3.0, 17.0);
+  follow = false;
+}
+
+void RealMap::request_route(const PlaceHit& destination) {
+  const uint64_t number = begin_request();
+  routing = true;
+  route_error.reset();
+  routes.clear();
+  selected = 0;
+  const WorldPoint start = nav ? point_at(nav->route, nav->progress).pos : me;
+  dest = destination;
+  const std::string url = route_url(services.router, mode, start, destination.pos);
+  Sender<Resp> sender = tx;
+  // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
+  start_background([url, number, sender, service = services.router, wanted = still_newest(number)] {
+    if (!wait_turn(service, wanted))
+      sender.send(RoutesResp{Failure{cancelled_phrase}, number});
+    else
+      sender.send(RoutesResp{routes_from_answer(http_get_with_status(url)), number});
+  });
+}

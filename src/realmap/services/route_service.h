@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "realmap/services/http.h"
+#include "realmap/services/result.h"
+#include "realmap/services/route_info.h"
+#include "realmap/services/world_point.h"
+#include "route/turn.h"
+
+// The routing profile of a mode of travel: 0 car, 1 bike, 2 foot.
+const char* route_profile(uint8_t mode);
+
+// The routing URL after the base address, coordinates with six decimals, longitude first.
+std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, WorldPoint to);
+
+// The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
+Turn turn_of(std::string_view modifier);
+
+// The itineraries of a routing answer, or why there are none.
+Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer);
+
+// The router's answer as the route thread gets it, status and body: a 4xx body naming a refusal is read
+// as an answer, any other failing status is only that status.
+Result<std::vector<RouteInfo>> routes_from_answer(Result<HttpAnswer> got);

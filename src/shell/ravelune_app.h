@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/kit/host.h"
+#include "app/sim_city.h"
+#include "realmap/real_map.h"
+#include "shell/shot.h"
+#include "shell/startup.h"
+
+enum class AppliedVisuals : uint8_t { None, Day, Night };
+
+// The one application object: the simulated city (its base), the whole real-map mode, which of the two
+// is shown, and the pending screenshot.
+struct RaveluneApp : SimCity {
+  RealMap realmap;
+  std::optional<Shot> shot;
+  std::optional<uint32_t> real_ready_at;
+  bool real_mode = true;
+  AppliedVisuals applied_night = AppliedVisuals::None;
+
+  // Builds the application as the window's creation step does: the first city, the real map, the two
+  // environment variables and, in a screenshot run, the staged scene. Needs a current ImGui context.
+  static std::unique_ptr<RaveluneApp> create(std::optional<std::string> screenshot, const StartupEnv& env,
+                                             ServiceUrls services);
+
+  // One frame.
+  void ui(const FrameContext& frame);
+
+  explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services)) {}
+};
+
+// Spacing and padding of both light and dark styles.
+void adjust_style(ImGuiStyle& style);

@@ -1,0 +1,161 @@
+#include "shell/screenshot.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "shell/ravelune_app.h"
+
+namespace {
+
+// A drive in progress with reports around it: a third of the way to work, two reports ahead, five
+// fixed ones around the city and the reroute toast.
+void stage_drive(RaveluneApp& app) {
+  app.start_drive();
+  const float d = 0.3f * app.trip_length;
+  for (float x = 0; x < d; x += 20.0f) {
+    app.progress += 20.0f;
+    app.advance_edges();
+  }
+  app.speed = app.edge_speed_kmh(app.cur_edge);
+
+  float ahead = app.city.edges[app.cur_edge].length - app.progress;
+  bool police = false, jam = false;
+  for (size_t e : app.upcoming) {
+    if (!police && ahead > 150.0f) {
+      app.push_report(ReportKind::Police, e, "Karim", 0.5f, -240.0);
+      police = true;
+    } else if (police && !jam && ahead > 900.0f) {
+      app.push_report(ReportKind::Jam, e, "Sophie", 0.4f, -420.0);
+      jam = true;
+    }
+    ahead += app.city.edges[e].length;
+  }
+
+  static constexpr struct {
+    size_t col, row;
+    ReportKind kind;
+    const char* author;
+    double age;
+  } fixed[] = {
+      {5, 6, ReportKind::Accident, "Thomas", 0},   {11, 4, ReportKind::Danger, "Inès", 200},
+      {6, 2, ReportKind::Closed, "Marc", 400},     {12, 6, ReportKind::Jam, "Chloé", 600},
+      {8, 7, ReportKind::Danger, "Hugo", 800},
+  };
+  for (const auto& f : fixed) {
+    size_t node = f.row * app.city.cols + f.col;
+    if (node >= app.city.nodes.size() || app.city.nodes[node].edges.empty()) continue;
+    size_t edge = app.city.nodes[node].edges[0];
+    if (edge == app.cur_edge || std::find(app.upcoming.begin(), app.upcoming.end(), edge) != app.upcoming.end())
+      continue;
+    app.push_report(f.kind, edge, f.author, 0.5f, -f.age);
+  }
+
+  app.zoom = 0.72f;
+  app.view_center = app.car_pos();
+  app.follow = true;
+  toast_long(app.toasts, "Itinéraire recalculé — 3 min gagnées grâce aux signalements", colors::success_green,
+             60.0);
+}
+
+}  // namespace
+
+void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
+  if (app.real_mode) app.realmap.start_demo();
+  // The community stays silent for the whole run.
+  app.next_spawn = 1'000'000'000.0;
+  if (demo && *demo == "city") {
+    app.map_rect = ScreenRect{{0, 0}, {1020, 840}};
+    app.zoom = std::clamp(std::min(860.0f / std::max(app.city.width, 200.0f),
+                                   620.0f / std::max(app.city.height, 200.0f)),
+                          0.2f, 1.6f);
+    app.view_center = Vec2{app.city.width / 2, app.city.height / 2};
+    app.follow = false;
+    return;
+  }
+  app.plan(app.city.places[1].node, "Travail");
+  if (demo && *demo == "plan") return;
+  stage_drive(app);
+}
+
+void to_straight_alpha(std::vector<uint8_t>& rgba) {
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const uint8_t a = rgba[i + 3];
+    if (a == 0 || a == 255) continue;
+    const float k = 255.0f / static_cast<float>(a);
+    for (size_t c = 0; c < 3; ++c) {
+      float v = static_cast<float>(rgba[i + c]) * k + 0.5f;
+      rgba[i + c] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+    }
+  }
+}
+
+std::optional<std::string> write_png(const std::string& path, const CapturedImage& image) {
+  std::error_code ignored;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+    return "the captured image is empty or malformed";
+
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    auto* bytes = static_cast<unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
+    return "the PNG encoder refused the image";
+
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return "cannot open " + path + ": " + std::strerror(errno);
+  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  int saved_errno = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) return "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : errno);
+  return std::nullopt;
+}
+
+void screenshot_step(RaveluneApp& app, Host& host) {
+  Shot& shot = *app.shot;
+  shot.frames += 1;
+  host.paint_while_hidden();
+
+  bool ready = false;
+  if (app.real_mode) {
+    if (app.realmap.navigating() && app.realmap.tiles.tiles_complete && !app.real_ready_at) app.real_ready_at = shot.frames;
+    if (app.real_ready_at) {
+      ready = shot.frames >= std::max(*app.real_ready_at + 30, 120u);
+    } else if (shot.frames >= 901) {
+      app.real_mode = false;
+    }
+  } else {
+    ready = shot.frames >= 120 && (!app.real_ready_at || shot.frames >= 1020);
+  }
+
+  if (ready && !shot.requested) {
+    shot.requested = true;
+    std::shared_ptr<ImageSlot> slot = shot.slot;
+    host.request_screenshot([slot](CapturedImage image) { slot->put(std::move(image)); });
+  }
+
+  if (std::optional<CapturedImage> image = shot.slot->take()) {
+    to_straight_alpha(image->rgba);
+    if (std::optional<std::string> error = write_png(shot.path, *image))
+      std::cerr << "screenshot failed: " << *error << "\n";
+    else
+      std::cerr << "screenshot saved to " << shot.path << "\n";
+    host.close();
+    return;
+  }
+  if (shot.frames > 2400) {
+    std::cerr << "screenshot never arrived\n";
+    host.close();
+  }
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/kit/host.h"
+
+struct RaveluneApp;
+
+// Stages the scene of a screenshot run, chosen by RAVELUNE_DEMO, once the application is built.
+void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo);
+
+// Runs at the end of every frame of a screenshot run: readiness, the one capture request, the save.
+void screenshot_step(RaveluneApp& app, Host& host);
+
+// Premultiplied to straight alpha; fully transparent and fully opaque pixels are kept as they are.
+void to_straight_alpha(std::vector<uint8_t>& rgba);
+
+// Writes RGBA pixels as a PNG file, whatever the path's extension, creating missing parent folders.
+// Returns the failure's description, or nothing on success.
+std::optional<std::string> write_png(const std::string& path, const CapturedImage& image);

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/kit/host.h"
+
+// The capture callback may run outside the frame, so the delivered image waits behind a mutex.
+struct ImageSlot {
+  std::mutex mutex;
+  std::optional<CapturedImage> image;
+
+  void put(CapturedImage img) {
+    std::lock_guard lock(mutex);
+    image = std::move(img);
+  }
+  std::optional<CapturedImage> take() {
+    std::lock_guard lock(mutex);
+    std::optional<CapturedImage> out = std::move(image);
+    image.reset();
+    return out;
+  }
+};
+
+// The pending screenshot of a --screenshot run.
+struct Shot {
+  std::string path;
+  std::shared_ptr<ImageSlot> slot = std::make_shared<ImageSlot>();
+  uint32_t frames = 0;
+  bool requested = false;
+};
