@@ -72,7 +72,7 @@ std::string make_jpeg(uint64_t seed) {
     for (int x = 0; x < 256; ++x) {
       uint8_t* p = &px[(y * 256 + x) * 3];
       const bool road = (x + static_cast<int>(seed)) % 90 < 3 || (y * 3 + x) % 130 < 3;
-      const double field = 40 * std::sin((x + seed * 13) * 0.05) * std::cos(y * 0.04);
+      const double field = 40 * std::sin(static_cast<double>(x + seed * 13) * 0.05) * std::cos(y * 0.04);
       const int grain = static_cast<int>(rng.next() % 24);
       const int g = road ? 170 : 90 + static_cast<int>(field) + grain;
       p[0] = static_cast<uint8_t>(std::clamp(g - 20, 0, 255));

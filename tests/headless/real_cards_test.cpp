@@ -113,12 +113,12 @@ TEST_F(RealCards, EachCardShowsWhenItsConditionHoldsAtItsPlace) {
   rm().handled.insert(id);
   rm().report_menu_open = false;
   run();
-  for (const char* id : {"real-banner", "real-alert", "real-reportmenu"}) EXPECT_FALSE(window_shown(id)) << id;
-  for (const char* id : {"real-speed", "real-trip"}) EXPECT_TRUE(window_shown(id)) << id;
+  for (const char* window : {"real-banner", "real-alert", "real-reportmenu"}) EXPECT_FALSE(window_shown(window)) << window;
+  for (const char* window : {"real-speed", "real-trip"}) EXPECT_TRUE(window_shown(window)) << window;
 
   rm().stop_nav();
   run();
-  for (const char* id : {"real-speed", "real-trip"}) EXPECT_FALSE(window_shown(id)) << id;
+  for (const char* window : {"real-speed", "real-trip"}) EXPECT_FALSE(window_shown(window)) << window;
 }
 
 TEST_F(RealCards, ZoomStepsByOneWithinThreeAndNineteenAndRecentreRaisesALowZoom) {

@@ -172,7 +172,7 @@ TEST(Generate, EdgesJoinGridNeighboursWithTrafficInRange) {
 
 // The meander evaluated in double precision, independently of the generator's float arithmetic.
 double centre_line(const RiverSpec& river, double s) {
-  return std::sin(s / 310.0 + river.phase) * river.amplitude + (river.line + 0.5) * 170.0;
+  return std::sin(s / 310.0 + river.phase) * river.amplitude + (static_cast<double>(river.line) + 0.5) * 170.0;
 }
 
 TEST(Generate, BankJunctionsKeepTheirDistanceFromTheRiver) {
@@ -217,7 +217,7 @@ TEST(Generate, RiverCentreLinesReachBeyondTheCity) {
         if (k > 0) {
           EXPECT_LT(along(points[k - 1]), along(points[k]));
         }
-        float centre = (recipe_item.line + 0.5f) * 170.0f;
+        float centre = (static_cast<float>(recipe_item.line) + 0.5f) * 170.0f;
         float across = recipe_item.vertical ? points[k].x : points[k].y;
         EXPECT_LE(std::abs(across - centre), recipe_item.amplitude + 1e-3f);
       }
@@ -251,8 +251,8 @@ TEST_P(BridgelessRiver, StopsAllThinning) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, BridgelessRiver,
                          testing::Values(RiverCase{"north-south", true}, RiverCase{"west-east", false}),
-                         [](const testing::TestParamInfo<RiverCase>& info) {
-                           return info.param.vertical ? std::string("NorthSouth") : std::string("WestEast");
+                         [](const testing::TestParamInfo<RiverCase>& param_info) {
+                           return param_info.param.vertical ? std::string("NorthSouth") : std::string("WestEast");
                          });
 
 TEST(Generate, RiversCutStreetsExceptAtBridges) {

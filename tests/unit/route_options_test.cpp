@@ -61,7 +61,7 @@ City rectangle(uint8_t north_east_class = 0) {
 City row(const std::vector<Road>& roads) {
   std::vector<Vec2> positions;
   std::vector<Road> linked = roads;
-  for (size_t i = 0; i <= roads.size(); ++i) positions.push_back({100.0f * i, 0});
+  for (size_t i = 0; i <= roads.size(); ++i) positions.push_back({100.0f * static_cast<float>(i), 0});
   for (size_t i = 0; i < linked.size(); ++i) {
     linked[i].a = i;
     linked[i].b = i + 1;
