@@ -158,7 +158,7 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
     queue->keys.clear();
     // 6.
     for (const Cell& c : cells_) {
-      if (c.wanted) continue;
+      if (c.asked_while_drawing) continue;
       auto it = tiles.find(c.key);
       if (it == tiles.end() || (it->second.state == TileState::Failed && it->second.retry_at <= now))
         wanted_.emplace_back(c.distance, c.key);
@@ -216,7 +216,7 @@ void TileLayer::bound_table(int z, WorldPoint centre, bool satellite, Host& host
   if (tiles.size() <= table_limit) return;
   for (auto it = tiles.begin(); it != tiles.end();) {
     const TileKey& k = it->first;
-    if (it->second.state != TileState::Loading && (k.z > z || k.z + 5 < z || k.sat != satellite)) {
+    if (it->second.state != TileState::Loading && (k.z > z || k.z + ancestor_levels < z || k.sat != satellite)) {
       release(it->second, host);
       it = tiles.erase(it);
     } else {

@@ -119,7 +119,7 @@ struct TileLayer {
   struct Cell {
     TileKey key;
     float distance;  // from the map's centre to the tile's, in points
-    bool wanted;     // asked for during the drawing step: absent, or Failed and due
+    bool asked_while_drawing;  // absent, or Failed and due: already queued by the drawing step
   };
   std::shared_ptr<TileCrew> crew_;
   double now_ = 0;             // the time of the last pass, which failures are dated by
