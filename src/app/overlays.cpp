@@ -1,85 +1,70 @@
+// The simulated city's cards over the map, one function per card in the order they are shown.
 #include "app/overlays.h"
 
-#include "app/kit/cards.h"
-
 #include <algorithm>
-#include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/kit/format.h"
+#include "app/kit/cards.h"
 #include "app/kit/frame_box.h"
 #include "app/kit/icons.h"
 #include "app/kit/paint.h"
 #include "app/sim_city.h"
-#include "app/kit/ui_probe.h"
-#include "app/kit/widgets.h"
-#include "app/kit/imgui_color.h"
 
 namespace {
 
-constexpr Rgba speed_limit_red = rgb(210, 30, 40);
-constexpr Rgba over_limit_red = rgb(220, 50, 50);
-constexpr Rgba banner_navy = rgb(24, 40, 64);
-constexpr Rgba banner_text = rgb(210, 225, 245);
-constexpr Rgba banner_next = rgb(150, 170, 200);
-constexpr Rgba shade = {0, 0, 0, 50};
+constexpr BannerLook navy_banner{rgb(24, 40, 64), rgb(210, 225, 245), rgb(150, 170, 200), std::nullopt};
 
-void banner_card(const std::vector<Maneuver>& m, float w, ImVec2 m0) {
-  begin_area("banner", ImVec2(m0.x + 16, m0.y + 16), ImVec2(0, 0));
-  BoxStyle style = card_style(banner_navy, 12, 12, std::clamp(w - 140, 300.0f, 560.0f));
-  begin_box(style);
-  ImVec2 centre = square(64);
-  draw_turn_icon(ImGui::GetWindowDrawList(), m[0].turn, colors::white, centre, 54);
-  ImGui::SameLine(0, 6);
-  ImGui::BeginGroup();
-  label(fmt_dist(m[0].distance), 28, colors::white, true);
-  std::string instruction =
-      m[0].turn == Turn::Arrive ? "Arrivée : " + m[0].street : phrase(m[0].turn, m[0].street);
-  label_wrapped(instruction, 16, banner_text);
-  ImGui::EndGroup();
-  if (m.size() > 1) {
-    space(4);
-    ImGui::AlignTextToFramePadding();
-    label("Ensuite", 12, banner_next);
-    ImGui::SameLine();
-    ImVec2 c = square(18);
-    draw_turn_icon(ImGui::GetWindowDrawList(), m[1].turn, banner_next, c, 16);
-    ImGui::SameLine();
-    label(m[1].turn == Turn::Arrive ? std::string("Arrivée") : m[1].street, 12, banner_next);
-  }
-  end_box();
+void show_zoom(SimCity& app, const Palette& pal) {
+  const ScreenRect& m = app.map_rect;
+  const ZoomCardAnswer z = zoom_card("zoom", "recentre", ImVec2(m.max.x - 62, m.min.y + 16), app.follow, pal);
+  if (z.zoom_in) app.zoom_in();
+  if (z.zoom_out) app.zoom_out();
+  if (z.recentre) app.recentre();
+}
+
+void show_banner(const SimCity& app) {
+  const std::vector<Maneuver> m = app.maneuvers(2);
+  if (m.empty()) return;
+  std::optional<BannerStep> then;
+  if (m.size() > 1) then = BannerStep{m[1].turn, m[1].turn == Turn::Arrive ? std::string("Arrivée") : m[1].street};
+  banner_card("banner", app.map_rect, navy_banner, m[0].distance, BannerStep{m[0].turn, instruction(m[0])}, then);
+}
+
+void show_alert(SimCity& app, const Palette& pal) {
+  if (std::optional<AlertTarget> target = alert_report(app)) alert_area("alert", app.map_rect, pal, app, *target);
+}
+
+void show_speed(const SimCity& app, const Palette& pal) {
+  const float limit = base_speed_kmh(app.city.edges[app.cur_edge].road_class);
+  speed_card("speed", ImVec2(app.map_rect.max.x - 100, app.map_rect.max.y - 200), app.speed, limit, pal);
+}
+
+void show_trip_bar(SimCity& app, const Palette& pal) {
+  const ScreenRect& m = app.map_rect;
+  const auto r = app.remaining();
+  const TripBarAnswer t = trip_bar("tripbar", ImVec2((m.min.x + m.max.x) * 0.5f, m.max.y - 16),
+                                   std::min(m.width() - 160, 540.0f), clock_time(app.clock, r.time), r.time,
+                                   r.distance, pal);
+  if (t.stop) app.stop_drive();
+  if (t.report) app.report_menu_open = !app.report_menu_open;
+}
+
+void show_report_button(SimCity& app) {
+  begin_area("reportbtn", ImVec2(app.map_rect.max.x - 20, app.map_rect.max.y - 20), ImVec2(1, 1));
+  if (big_button("Signaler", 120, colors::report_orange)) app.report_menu_open = !app.report_menu_open;
   end_area();
 }
 
-void speed_card(const SimCity& app, const Palette& pal, ImVec2 m1) {
-  begin_area("speed", ImVec2(m1.x - 100, m1.y - 200), ImVec2(0, 0));
-  ImVec2 top_left = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(84, 170));
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float cx = top_left.x + 42, top = top_left.y;
-  const float limit = base_speed_kmh(app.city.edges[app.cur_edge].road_class);
-
-  dl->AddCircleFilled(ImVec2(cx, top + 38), 33, to_imu32(shade));
-  dl->AddCircleFilled(ImVec2(cx, top + 36), 32, to_imu32(colors::white));
-  dl->AddCircle(ImVec2(cx, top + 36), 28, to_imu32(speed_limit_red), 0, 6);
-  std::string limit_text = std::to_string(static_cast<int>(limit));
-  ImVec2 ls = text_size(limit_text, 22, true);
-  paint_text(dl, ImVec2(cx, top + 36) - ls * 0.5f, 22, rgb(0, 0, 0), limit_text, true);
-
-  const bool over = app.speed > limit + 3;
-  dl->AddCircleFilled(ImVec2(cx, top + 124), 39, to_imu32(shade));
-  dl->AddCircleFilled(ImVec2(cx, top + 122), 38, to_imu32(over ? over_limit_red : pal.panel_fill));
-  const Rgba text = over ? colors::white : pal.panel_text;
-  std::string speed_text = std::to_string(static_cast<long>(std::round(app.speed)));
-  ImVec2 ss = text_size(speed_text, 28, true);
-  paint_text(dl, ImVec2(cx, top + 116) - ss * 0.5f, 28, text, speed_text, true);
-  probe_text(speed_text);
-  ImVec2 ks = text_size("km/h", 11);
-  paint_text(dl, ImVec2(cx, top + 140) - ks * 0.5f, 11, text, "km/h");
-  end_area();
+void show_report_menu(SimCity& app, const Palette& pal) {
+  const ImVec2 c = (app.map_rect.min + app.map_rect.max) * 0.5f;
+  if (std::optional<ReportKind> kind = report_menu("reportmenu", "kinds", c, pal, app.report_menu_open))
+    app.report_at_car(*kind);
 }
 
 }  // namespace
+
+std::string instruction(const Maneuver& m) {
+  return m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street);
+}
 
 std::optional<AlertTarget> alert_report(const SimCity& app) {
   if (!app.driving) return std::nullopt;
@@ -114,85 +99,27 @@ std::optional<AlertTarget> alert_report(const SimCity& app) {
 }
 
 void SimCity::overlays(const Palette& pal) {
-  const ImVec2 m0 = map_rect.min, m1 = map_rect.max;
-  const ImVec2 c = (m0 + m1) * 0.5f;
-  const float w = map_rect.width();
-
-  ZoomCardAnswer z = zoom_card("zoom", "recentre", ImVec2(m1.x - 62, m0.y + 16), follow, pal);
-  if (z.zoom_in) zoom = std::clamp(zoom * 1.3f, 0.15f, 3.0f);
-  if (z.zoom_out) zoom = std::clamp(zoom * 0.7692308f, 0.15f, 3.0f);
-  if (z.recentre) {
-    follow = true;
-    view_center = car_pos();
-    if (zoom < 0.6f) zoom = 0.9f;
-  }
-
-  toast_stack("toasts", ImVec2(c.x, driving ? m1.y - 112 : m1.y - 24), toasts, pal);
-
+  show_zoom(*this, pal);
+  const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
+  toast_stack("toasts", ImVec2(centre_x, driving ? map_rect.max.y - 112 : map_rect.max.y - 24), toasts, pal);
   // Decided once, from the trip as the side panel and the map left it this frame.
-  const bool trip_cards = driving;
-  if (trip_cards) {
-    std::vector<Maneuver> m = maneuvers(2);
-    if (!m.empty()) banner_card(m, w, m0);
-
-    if (std::optional<AlertTarget> target = alert_report(*this)) {
-      const Report& r = reports[target->index];
-      const uint32_t id = r.id;
-      begin_area("alert", ImVec2(m0.x + 16, m0.y + 152), ImVec2(0, 0));
-      begin_box(card_style(pal.panel_fill, 12, 12, 340));
-      AlertAnswer a = alert_card_content(pal, r.kind, target->distance, r.author, report_age(clock, r.created), r.thanks);
-      end_box();
-      end_area();
-      if (a == AlertAnswer::Thank) thank_report(id);
-      if (a == AlertAnswer::Confirm) confirm_report(id);
-      if (a == AlertAnswer::Remove) remove_report(id);
-    }
-    speed_card(*this, pal, m1);
-    Remaining r = remaining();
-    TripBarAnswer t = trip_bar("tripbar", ImVec2(c.x, m1.y - 16), std::min(w - 160, 540.0f), clock_time(clock, r.time),
-                               r.time, r.distance, pal);
-    if (t.stop) stop_drive();
-    if (t.report) report_menu_open = !report_menu_open;
+  if (driving) {
+    show_banner(*this);
+    show_alert(*this, pal);
+    show_speed(*this, pal);
+    show_trip_bar(*this, pal);
   } else {
-    begin_area("reportbtn", ImVec2(m1.x - 20, m1.y - 20), ImVec2(1, 1));
-    if (big_button("Signaler", 120, colors::report_orange)) report_menu_open = !report_menu_open;
-    end_area();
+    show_report_button(*this);
   }
-
-  if (report_menu_open) {
-    begin_area("reportmenu", c, ImVec2(0.5f, 0.5f));
-    begin_box(card_style(pal.panel_fill, 18, 18));
-    ReportMenuResult chosen = report_menu_content(pal);
-    end_box();
-    end_area();
-    if (chosen.kind) {
-      // The user's report lands where the car is.
-      size_t edge;
-      float t;
-      if (driving) {
-        const Edge& e = city.edges[cur_edge];
-        edge = cur_edge;
-        t = std::clamp(progress / e.length, 0.0f, 1.0f);
-        if (from_node == e.b) t = 1 - t;
-      } else {
-        EdgeHit hit = nearest_edge(city, car_pos());
-        edge = hit.edge;
-        t = hit.t;
-      }
-      if (!city.edges.empty()) add_my_report(*chosen.kind, edge, t);
-      report_menu_open = false;
-    } else if (chosen.close) {
-      report_menu_open = false;
-    }
-  }
+  show_report_menu(*this, pal);
 }
 
 void SimCity::map_keys() {
   ImGuiIO& io = ImGui::GetIO();
   if (io.WantTextInput) return;
   for (ImWchar ch : io.InputQueueCharacters) {
-    if (ch == '+' || ch == '=') zoom = std::clamp(zoom * 1.3f, 0.15f, 3.0f);
-    if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom * 0.7692308f, 0.15f, 3.0f);
+    if (ch == '+' || ch == '=') zoom_in();
+    if (ch == '-' || ch == 0x2212) zoom_out();
   }
-  if (escape_press(report_menu_open, arrival.has_value() && !driving) == EscapeCloses::Card) arrival.reset();
+  if (escape_press(report_menu_open, arrival.has_value() && !driving) == EscapeCloses::Card) close_arrival();
 }

@@ -1,12 +1,14 @@
 #pragma once
-#include <cstddef>
 #include <optional>
+#include <string>
+
+#include "app/kit/cards.h"
 
 struct SimCity;
+struct Maneuver;
 
 // The report ahead that the alert card shows: the nearest not yet answered within 650 m.
-struct AlertTarget {
-  size_t index;  // into reports
-  float distance;
-};
 std::optional<AlertTarget> alert_report(const SimCity& app);
+
+// A maneuver's instruction as the banner and the panel's step rows write it.
+std::string instruction(const Maneuver& m);

@@ -1,26 +1,42 @@
+// The simulated city's side panel "side", one function per section, top to bottom.
+//
+// [SECTION] Index
+// [SECTION] Points card
+// [SECTION] City choice
+// [SECTION] Trip
+// [SECTION] Destination: arrival card, start, search field, results and favourites, options
+// [SECTION] Nearby reports
+// [SECTION] Settings
+// [SECTION] The panel
 #include "app/side_panel.h"
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
-#include <imgui_stdlib.h>
-
-#include <algorithm>
-
-#include "common/utf8.h"
 #include "app/kit/fonts.h"
 #include "app/kit/format.h"
 #include "app/kit/frame_box.h"
 #include "app/kit/icons.h"
+#include "app/kit/imgui_color.h"
 #include "app/kit/paint.h"
-#include "app/sim_city.h"
+#include "app/kit/panel_cards.h"
 #include "app/kit/ui_probe.h"
 #include "app/kit/widgets.h"
-#include "app/kit/imgui_color.h"
+#include "app/overlays.h"
+#include "app/sim_city.h"
+#include "common/utf8.h"
 
 namespace {
+
+constexpr Rgba traffic_orange = rgb(220, 90, 30);
+constexpr Rgba street_grey = rgb(140, 140, 140);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Points card
+//-----------------------------------------------------------------------------
 
 void points_card(const SimCity& app, const Palette& palette) {
   const Rgba fill = app.night ? rgb(44, 52, 70) : rgb(240, 245, 255);
@@ -45,13 +61,9 @@ void points_card(const SimCity& app, const Palette& palette) {
   ImGui::Dummy(ImVec2(width, bottom_right.y - top_left.y));
 }
 
-// True when "Carte réelle" was pressed.
-bool mode_switch() {
-  const bool real = selectable_button("Carte réelle", false);
-  ImGui::SameLine();
-  selectable_button("Plan simulé (hors ligne)", true);
-  return real;
-}
+//-----------------------------------------------------------------------------
+// [SECTION] City choice
+//-----------------------------------------------------------------------------
 
 // Returns the catalogue index the user chose, when it differs from the current city.
 std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
@@ -79,28 +91,67 @@ std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
   return chosen;
 }
 
-void settings(SimCity& app, const Palette& palette) {
-  ImGui::Separator();
-  if (!collapsing_header("Réglages", default_text_size, palette.panel_text)) return;
-  if (checkbox("Éviter les voies rapides", &app.avoid_fast)) app.reports_changed = true;
-  checkbox("Mode nuit", &app.night);
-  ImGui::AlignTextToFramePadding();
-  label("Vitesse de la simulation", default_text_size, palette.panel_text);
-  static constexpr struct {
-    const char* text;
-    float value;
-  } speeds[] = {{"×1", 1.0f}, {"×3", 3.0f}, {"×10", 10.0f}};
-  for (const auto& s : speeds) {
-    ImGui::SameLine();
-    if (selectable_button(s.text, app.sim_speed == s.value)) app.sim_speed = s.value;
-  }
-  label_wrapped("Clic droit sur la carte : aller ici, partir d'ici, signaler un endroit.", 11.5f,
-                palette.panel_muted);
+void city_line(const SimCity& app, const Palette& palette) {
+  label_wrapped(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Trip
+//-----------------------------------------------------------------------------
 
-constexpr Rgba traffic_orange = rgb(220, 90, 30);
-constexpr Rgba street_grey = rgb(140, 140, 140);
+// The maneuver rows: 38 high, the icon at 24, the text at 13.5 cut only by the row's width.
+constexpr StepRowLook maneuver_row{38, 16, 24, 40, 13.5f, 21, std::nullopt};
+
+void trip_section(SimCity& app, const Palette& pal) {
+  const auto r = app.remaining();
+  drive_heading(app.dest_name.value_or(std::string()), r.distance, r.time, clock_time(app.clock, r.time), pal);
+  space(8);
+  label("Prochaines étapes", default_text_size, pal.panel_text, true);
+  for (const Maneuver& m : app.maneuvers(6)) step_row(maneuver_row, m.turn, instruction(m), m.distance, pal);
+  space(8);
+  if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) app.stop_drive();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Destination
+//-----------------------------------------------------------------------------
+
+void arrival_card(SimCity& app, const Palette& pal) {
+  BoxStyle style;
+  style.fill = Rgba{3, 24, 15, 38};
+  style.rounding = 10;
+  style.margin_x = style.margin_y = 12;
+  style.width = ImGui::GetContentRegionAvail().x - 24;
+  begin_box(style);
+  label_wrapped("Vous êtes arrivé : " + app.arrival->destination, default_text_size, pal.panel_text, true);
+  label(fmt_dist(app.arrival->length) + " en " + fmt_dur(app.arrival->minutes * 60) + " · +5 points",
+        default_text_size, pal.panel_text);
+  bool close = ImGui::Button("Fermer");
+  probe_item("Fermer");
+  end_box();
+  if (close) app.close_arrival();
+  space(8);
+}
+
+void start_line(const SimCity& app, const Palette& pal) {
+  std::string_view start = "Position actuelle";
+  for (const Place& p : app.city.places)
+    if (p.node == app.start_node) {
+      start = p.name;
+      break;
+    }
+  label("Départ : " + std::string(start), default_text_size, pal.panel_muted);
+}
+
+void query_field(SimCity& app) {
+  ImGui::PushFont(font_at(16));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 8));
+  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+  text_field("##query", "Où allez-vous ?", app.query, ctrl_shortcut('F'));
+  probe_item("query");
+  ImGui::PopStyleVar();
+  ImGui::PopFont();
+}
 
 // One clickable 44-point row: a coloured disc with a letter, a title and a subtitle.
 bool place_row(const Palette& pal, Rgba color, std::string_view letter, std::string_view title,
@@ -128,168 +179,115 @@ std::string place_subtitle(const SimCity& app, const Place& place) {
   return std::string(place.category) + " · " + fmt_dist(length(app.city.nodes[place.node].pos - app.car_pos()));
 }
 
-void trip_section(SimCity& app, const Palette& pal) {
-  label_wrapped("En route vers " + app.dest_name.value_or(std::string()), 16, pal.panel_text, true);
-  Remaining r = app.remaining();
-  label(fmt_dist(r.distance) + " restants · " + fmt_dur(r.time) + " · arrivée " + clock_time(app.clock, r.time),
-        default_text_size, pal.panel_text);
-  space(8);
-  label("Prochaines étapes", default_text_size, pal.panel_text, true);
-  for (const Maneuver& m : app.maneuvers(6)) {
-    ImVec2 p = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::Dummy(ImVec2(width, 38));
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    draw_turn_icon(dl, m.turn, pal.panel_text, p + ImVec2(16, 19), 24);
-    // A row of fixed height: a long street name ends in "…" at the panel's edge.
-    const std::string text =
-        fit_text(m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street), 13.5f, width - 40);
-    paint_text(dl, p + ImVec2(40, 3), 13.5f, pal.panel_text, text);
-    probe_text(text);
-    paint_text(dl, p + ImVec2(40, 21), 11.5f, pal.panel_muted, fmt_dist(m.distance));
+// A row clicked: the destination node and its title.
+using Pick = std::optional<std::pair<size_t, std::string>>;
+
+// Rows of the search results or of the favourites, numbered for their IDs; the last row clicked is the pick.
+struct Rows {
+  explicit Rows(const Palette& palette) : pal(palette) {}
+  const Palette& pal;
+  Pick pick;
+  int id = 0;
+  void row(Rgba color, std::string_view letter, std::string_view title, const std::string& subtitle, size_t node) {
+    if (place_row(pal, color, letter, title, subtitle, id++)) pick = {node, std::string(title)};
   }
-  space(8);
-  if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) app.stop_drive();
+  void place(const SimCity& app, const Place& p) { row(p.color, p.letter, p.name, place_subtitle(app, p), p.node); }
+};
+
+// Places whose folded name or category holds the query, then each street bearing it once.
+Pick search_results(const SimCity& app, std::string_view q, const Palette& pal) {
+  Rows rows{pal};
+  const std::string f = fold(q);
+  bool any = false;
+  for (const Place& p : app.city.places) {
+    if (fold(p.name).find(f) == std::string::npos && fold(p.category).find(f) == std::string::npos) continue;
+    rows.place(app, p);
+    any = true;
+  }
+  std::vector<std::string_view> shown;
+  for (const Edge& e : app.city.edges) {
+    if (fold(e.name).find(f) == std::string::npos) continue;
+    if (std::find(shown.begin(), shown.end(), e.name) != shown.end()) continue;
+    shown.push_back(e.name);
+    // The street's destination: the first node of its middle edge.
+    std::vector<size_t> same;
+    for (size_t k = 0; k < app.city.edges.size(); ++k)
+      if (app.city.edges[k].name == e.name) same.push_back(k);
+    rows.row(street_grey, "R", e.name, "Rue", app.city.edges[same[same.size() / 2]].a);
+    any = true;
+  }
+  if (!any) label("Aucun résultat.", default_text_size, pal.panel_muted);
+  return rows.pick;
+}
+
+// The city's first two places but the start, then every other place.
+Pick favourites(const SimCity& app, const Palette& pal) {
+  Rows rows{pal};
+  label("Favoris", default_text_size, pal.panel_text, true);
+  for (size_t i = 0; i < app.city.places.size() && i < 2; ++i) {
+    const Place& p = app.city.places[i];
+    if (p.node == app.start_node) continue;
+    rows.place(app, p);
+  }
+  space(6);
+  label("Lieux populaires", default_text_size, pal.panel_text, true);
+  for (size_t i = 2; i < app.city.places.size(); ++i) rows.place(app, app.city.places[i]);
+  return rows.pick;
 }
 
 void option_cards(SimCity& app, const Palette& pal) {
   for (size_t i = 0; i < app.options.size(); ++i) {
     const RouteOption& o = app.options[i];
-    const bool chosen = i == app.selected;
-    BoxStyle style;
-    style.margin_x = style.margin_y = 10;
-    style.rounding = 10;
-    style.width = ImGui::GetContentRegionAvail().x - 20;
-    if (chosen) {
-      style.fill = Rgba{5, 15, 32, 36};
-      style.stroke = colors::accent_blue;
-      style.stroke_width = 2;
-    } else {
-      style.stroke = with_opacity(pal.panel_muted, 40);
-      style.stroke_width = 1;
-    }
-    ImGui::PushID(static_cast<int>(i));
-    begin_box(style);
-    label(fmt_dur(o.duration), 20, i == 0 ? colors::success_green : pal.panel_text);
-    ImGui::SameLine();
-    label(fmt_dist(o.length), default_text_size, pal.panel_muted);
-    ImGui::SameLine();
-    label(option_tag(app.options, i), 11, i == 0 ? colors::success_green : pal.panel_muted);
-    label_wrapped("Par " + o.main_street, default_text_size, pal.panel_text);
-    label_wrapped(option_traffic_line(o), 12, o.slow_length > 250 ? traffic_orange : pal.panel_muted);
-    ScreenRect r = end_box();
-    ImGui::PopID();
-    probe_item("option " + std::to_string(i));
-    if (ImGui::IsMouseHoveringRect(r.min, r.max) && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-        ImGui::IsWindowHovered())
-      app.selected = i;
+    const Rgba lead = i == 0 ? colors::success_green : pal.panel_text;
+    const RouteCard card{fmt_dur(o.duration),
+                         lead,
+                         fmt_dist(o.length),
+                         RouteCard::Tag{option_tag(app.options, i), i == 0 ? colors::success_green : pal.panel_muted},
+                         {{"Par " + o.main_street, default_text_size, pal.panel_text, true},
+                          {option_traffic_line(o), 12, o.slow_length > 250 ? traffic_orange : pal.panel_muted, true}}};
+    if (route_card(card, i == app.selected, "option " + std::to_string(i), pal)) app.selected = i;
     space(4 - ImGui::GetStyle().ItemSpacing.y);
   }
 }
 
-void side_search(SimCity& app, const Palette& pal) {
-  if (app.arrival) {
-    BoxStyle style;
-    style.fill = Rgba{3, 24, 15, 38};
-    style.rounding = 10;
-    style.margin_x = style.margin_y = 12;
-    style.width = ImGui::GetContentRegionAvail().x - 24;
-    begin_box(style);
-    label_wrapped("Vous êtes arrivé : " + app.arrival->destination, default_text_size, pal.panel_text, true);
-    label(fmt_dist(app.arrival->length) + " en " + fmt_dur(app.arrival->minutes * 60) + " · +5 points",
-          default_text_size, pal.panel_text);
-    bool close = ImGui::Button("Fermer");
-    probe_item("Fermer");
-    end_box();
-    if (close) app.arrival.reset();
-    space(8);
-  }
-
-  std::string_view start = "Position actuelle";
-  for (const Place& p : app.city.places)
-    if (p.node == app.start_node) {
-      start = p.name;
-      break;
-    }
-  label("Départ : " + std::string(start), default_text_size, pal.panel_muted);
-
-  ImGui::PushFont(font_at(16));
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 8));
-  ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  text_field("##query", "Où allez-vous ?", app.query, ctrl_shortcut('F'));
-  probe_item("query");
-  ImGui::PopStyleVar();
-  ImGui::PopFont();
+// The options towards the destination, "Partir" and "Annuler".
+void destination_options(SimCity& app, const Palette& pal) {
   space(6);
-
-  std::optional<std::pair<size_t, std::string>> pick;
-  auto row = [&](Rgba color, std::string_view letter, std::string_view title, const std::string& subtitle, size_t node,
-                 int id) {
-    if (place_row(pal, color, letter, title, subtitle, id)) pick = {node, std::string(title)};
-  };
-
-  const std::string_view q = trim(app.query);
-  if (!q.empty()) {
-    const std::string f = fold(q);
-    bool any = false;
-    int id = 0;
-    for (const Place& p : app.city.places) {
-      if (fold(p.name).find(f) == std::string::npos && fold(p.category).find(f) == std::string::npos) continue;
-      row(p.color, p.letter, p.name, place_subtitle(app, p), p.node, id++);
-      any = true;
-    }
-    std::vector<std::string_view> shown;
-    for (const Edge& e : app.city.edges) {
-      if (fold(e.name).find(f) == std::string::npos) continue;
-      if (std::find(shown.begin(), shown.end(), e.name) != shown.end()) continue;
-      shown.push_back(e.name);
-      // The street's destination: the first node of its middle edge.
-      std::vector<size_t> same;
-      for (size_t k = 0; k < app.city.edges.size(); ++k)
-        if (app.city.edges[k].name == e.name) same.push_back(k);
-      row(street_grey, "R", e.name, "Rue", app.city.edges[same[same.size() / 2]].a, id++);
-      any = true;
-    }
-    if (!any) label("Aucun résultat.", default_text_size, pal.panel_muted);
-  } else if (!app.dest_name) {
-    label("Favoris", default_text_size, pal.panel_text, true);
-    int id = 0;
-    for (size_t i = 0; i < app.city.places.size() && i < 2; ++i) {
-      const Place& p = app.city.places[i];
-      if (p.node == app.start_node) continue;
-      row(p.color, p.letter, p.name, place_subtitle(app, p), p.node, id++);
-    }
-    space(6);
-    label("Lieux populaires", default_text_size, pal.panel_text, true);
-    for (size_t i = 2; i < app.city.places.size(); ++i) {
-      const Place& p = app.city.places[i];
-      row(p.color, p.letter, p.name, place_subtitle(app, p), p.node, id++);
-    }
+  label_wrapped("Itinéraires vers " + *app.dest_name, 15, pal.panel_text, true);
+  if (app.options.empty())
+    label_wrapped("Vous y êtes déjà, ou aucune route n'est ouverte.", default_text_size, pal.panel_muted);
+  else
+    option_cards(app, pal);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  bool go = false;
+  if (!app.options.empty()) {
+    go = big_button("Partir", 0.62f * avail, colors::success_green);
+    ImGui::SameLine();
   }
-  if (pick) app.plan(pick->first, pick->second);
-
-  if (app.dest_name) {
-    space(6);
-    label_wrapped("Itinéraires vers " + *app.dest_name, 15, pal.panel_text, true);
-    if (app.options.empty())
-      label_wrapped("Vous y êtes déjà, ou aucune route n'est ouverte.", default_text_size, pal.panel_muted);
-    else
-      option_cards(app, pal);
-    const float avail = ImGui::GetContentRegionAvail().x;
-    bool go = false;
-    if (!app.options.empty()) {
-      go = big_button("Partir", 0.62f * avail, colors::success_green);
-      ImGui::SameLine();
-    }
-    bool cancel = ImGui::Button("Annuler", ImVec2(std::max(0.33f * avail, ImGui::GetContentRegionAvail().x), 40));
-    probe_item("Annuler");
-    if (go) app.start_drive();
-    if (cancel) {
-      app.dest_name.reset();
-      app.options.clear();
-    }
-  }
+  bool cancel = ImGui::Button("Annuler", ImVec2(std::max(0.33f * avail, ImGui::GetContentRegionAvail().x), 40));
+  probe_item("Annuler");
+  if (go) app.start_drive();
+  if (cancel) app.cancel_destination();
 }
+
+void side_search(SimCity& app, const Palette& pal) {
+  if (app.arrival) arrival_card(app, pal);
+  start_line(app, pal);
+  query_field(app);
+  space(6);
+  Pick pick;
+  const std::string_view q = trim(app.query);
+  if (!q.empty())
+    pick = search_results(app, q, pal);
+  else if (!app.dest_name)
+    pick = favourites(app, pal);
+  if (pick) app.plan(pick->first, pick->second);
+  if (app.dest_name) destination_options(app, pal);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Nearby reports
+//-----------------------------------------------------------------------------
 
 void nearby_reports(SimCity& app, const Palette& pal) {
   ImGui::Separator();
@@ -327,24 +325,38 @@ void nearby_reports(SimCity& app, const Palette& pal) {
                             std::to_string(r.thanks) + " merci",
                         11.5f, width - 42));
   }
-  if (clicked) {
-    app.view_center = app.report_pos(app.reports[*clicked]);
-    app.follow = false;
-    app.zoom = std::max(app.zoom, 0.8f);
-  }
+  if (clicked) app.focus_report(*clicked);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Settings
+//-----------------------------------------------------------------------------
+
+void settings(SimCity& app, const Palette& palette) {
+  ImGui::Separator();
+  if (!collapsing_header("Réglages", default_text_size, palette.panel_text)) return;
+  if (checkbox("Éviter les voies rapides", &app.avoid_fast)) app.reports_changed = true;
+  checkbox("Mode nuit", &app.night);
+  speed_choice("Vitesse de la simulation", "", &app.sim_speed, palette);
+  label_wrapped("Clic droit sur la carte : aller ici, partir d'ici, signaler un endroit.", 11.5f,
+                palette.panel_muted);
 }
 
 }  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] The panel
+//-----------------------------------------------------------------------------
 
 bool side_panel(SimCity& app, const Palette& palette) {
   brand_header(palette, "La route, ensemble");
   space(6);
   points_card(app, palette);
   space(6);
-  const bool real = mode_switch();
+  const bool real = mode_switch(false);
   space(8);
   std::optional<size_t> chosen = city_choice(app, palette);
-  label_wrapped(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
+  city_line(app, palette);
   space(10);
   if (app.driving)
     trip_section(app, palette);
@@ -354,6 +366,6 @@ bool side_panel(SimCity& app, const Palette& palette) {
   nearby_reports(app, palette);
   space(14);
   settings(app, palette);
-  if (chosen) app.load_city(*chosen);
+  if (chosen) app.load_city(*chosen);  // last: the panel was laid out from the city shown
   return real;
 }

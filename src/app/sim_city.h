@@ -92,6 +92,15 @@ struct SimCity {
   void overlays(const Palette& palette);
   void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
 
+  // What the side panel and the cards do (sim_actions.cpp).
+  void cancel_destination();           // "Annuler": no destination name, no options (the node keeps its value)
+  void close_arrival();                // the arrival card's "Fermer" and Escape
+  void focus_report(size_t index);     // the map on reports[index], not following, zoomed in to 0.8 at least
+  void zoom_in();                      // "+": × 1.3, at most 3
+  void zoom_out();                     // "−": ÷ 1.3, at least 0.15
+  void recentre();                     // follows the car again, zoomed in to 0.9 when below 0.6
+  void report_at_car(ReportKind kind);  // the report menu's choice: the user's report where the car is
+
   // Traffic now (route_options.cpp).
   std::optional<float> edge_time(size_t edge) const;
   float edge_speed_kmh(size_t edge) const;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/cards.h"
 #include "app/kit/host.h"
 #include "app/kit/palette.h"
 #include "common/screen_rect.h"
@@ -111,6 +112,14 @@ struct RealMap {
   void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one
   void close_place();                // "Fermer": no place, no itineraries
 
+  // What the side panel and the cards do (real_actions.cpp).
+  void choose_shortcut(size_t index);  // another city: the position and the view there, nothing of the old one
+  void clear_search();                 // "Effacer": no results, an empty field, no search to come back
+  void set_travel_mode(uint8_t next);  // asks again for the place's itineraries when some are shown or coming
+  void zoom_in();                      // "+": one level closer, at most 19
+  void zoom_out();                     // "−": one level out, at least 3
+  void recentre();                     // follows again, zoomed in to 16 when below 15
+
   void toast(std::string text, Rgba color);
 
   // Reports on the real map.
@@ -134,10 +143,7 @@ struct RealMap {
   void apply_reroute(const std::vector<RouteInfo>& list);
   void start_demo();
   void continue_demo();  // when the demonstration's itinerary arrives
-  struct AlertTarget {
-    size_t index;  // into reports
-    double distance;
-  };
+  using AlertTarget = ::AlertTarget;  // the kit's, as the alert card takes it
   std::optional<AlertTarget> alert_target() const;
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);

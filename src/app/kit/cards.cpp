@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/kit/fonts.h"
 #include "app/kit/format.h"
@@ -74,6 +75,68 @@ TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::strin
   return out;
 }
 
+void banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
+                 const std::optional<BannerStep>& then) {
+  begin_area(id, ImVec2(map.min.x + 16, map.min.y + 16), ImVec2(0, 0));
+  begin_box(card_style(look.fill, 12, 12, std::clamp(map.width() - 140, 300.0f, 560.0f)));
+  ImVec2 centre = square(64);
+  draw_turn_icon(ImGui::GetWindowDrawList(), next.turn, colors::white, centre, 54);
+  ImGui::SameLine(0, 6);
+  ImGui::BeginGroup();
+  label(fmt_dist(distance), 28, colors::white, true);
+  label_wrapped(next.text, 16, look.instruction);
+  ImGui::EndGroup();
+  if (then) {
+    space(4);
+    ImGui::AlignTextToFramePadding();
+    label("Ensuite", 12, look.next);
+    ImGui::SameLine();
+    ImVec2 c = square(18);
+    draw_turn_icon(ImGui::GetWindowDrawList(), then->turn, look.next, c, 16);
+    ImGui::SameLine();
+    if (look.next_characters)
+      label(clip_text(then->text, *look.next_characters, 12, ImGui::GetContentRegionAvail().x), 12, look.next);
+    else
+      label(then->text, 12, look.next);
+  }
+  end_box();
+  end_area();
+}
+
+void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<float> limit_kmh, const Palette& pal) {
+  constexpr Rgba shade = {0, 0, 0, 50};
+  constexpr Rgba speed_limit_red = rgb(210, 30, 40);
+  constexpr Rgba over_limit_red = rgb(220, 50, 50);
+  begin_area(id, pos, ImVec2(0, 0));
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(84, limit_kmh ? 170.0f : 84.0f));
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float cx = top_left.x + 42;
+  bool over = false;
+  if (limit_kmh) {
+    const ImVec2 sign(cx, top_left.y + 36);
+    dl->AddCircleFilled(sign + ImVec2(0, 2), 33, to_imu32(shade));
+    dl->AddCircleFilled(sign, 32, to_imu32(colors::white));
+    dl->AddCircle(sign, 28, to_imu32(speed_limit_red), 0, 6);
+    const std::string limit_text = std::to_string(static_cast<int>(*limit_kmh));
+    const ImVec2 ls = text_size(limit_text, 22, true);
+    paint_text(dl, sign - ls * 0.5f, 22, rgb(0, 0, 0), limit_text, true);
+    over = speed_kmh > *limit_kmh + 3;
+  }
+  // Under the sign, or alone in the middle of its square.
+  const ImVec2 bubble(cx, top_left.y + (limit_kmh ? 122.0f : 42.0f));
+  dl->AddCircleFilled(bubble + ImVec2(0, 2), 39, to_imu32(shade));
+  dl->AddCircleFilled(bubble, 38, to_imu32(over ? over_limit_red : pal.panel_fill));
+  const Rgba text = over ? colors::white : pal.panel_text;
+  const std::string speed_text = std::to_string(static_cast<long>(std::round(speed_kmh)));
+  const ImVec2 ss = text_size(speed_text, 28, true);
+  paint_text(dl, bubble + ImVec2(0, -6) - ss * 0.5f, 28, text, speed_text, true);
+  probe_text(speed_text);
+  const ImVec2 ks = text_size("km/h", 11);
+  paint_text(dl, bubble + ImVec2(0, 18) - ks * 0.5f, 11, text, "km/h");
+  end_area();
+}
+
 void toast_card(std::string_view text, Rgba color, const Palette& pal) {
   begin_box(card_style(pal.panel_fill, 12, 9));
   ImVec2 c = square(10);
@@ -105,6 +168,16 @@ AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distan
   return answer;
 }
 
+AlertAnswer alert_card(const char* id, ScreenRect map, const Palette& pal, ReportKind kind, float distance,
+                       const std::string& author, const std::string& age, uint32_t thanks) {
+  begin_area(id, ImVec2(map.min.x + 16, map.min.y + 152), ImVec2(0, 0));
+  begin_box(card_style(pal.panel_fill, 12, 12, 340));
+  const AlertAnswer answer = alert_card_content(pal, kind, distance, author, age, thanks);
+  end_box();
+  end_area();
+  return answer;
+}
+
 ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id) {
   ReportMenuResult out;
   label("Que voyez-vous ?", 20, pal.panel_text, true);
@@ -133,6 +206,18 @@ ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id) {
   space(8);
   if (push_button("Annuler", ImVec2(0, 0))) out.close = true;
   return out;
+}
+
+std::optional<ReportKind> report_menu(const char* id, const char* grid_id, ImVec2 centre, const Palette& pal,
+                                      bool& open) {
+  if (!open) return std::nullopt;
+  begin_area(id, centre, ImVec2(0.5f, 0.5f));
+  begin_box(card_style(pal.panel_fill, 18, 18));
+  const ReportMenuResult chosen = report_menu_content(pal, grid_id);
+  end_box();
+  end_area();
+  if (chosen.kind || chosen.close) open = false;
+  return chosen.kind;
 }
 
 EscapeCloses escape_target(bool popup_open, bool report_menu_open, bool card_open) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "app/kit/report.h"
 #include "app/kit/widgets.h"
 #include "common/screen_rect.h"
+#include "route/turn.h"
 
 // The cards both maps show: values in, the user's answer out.
 
@@ -19,11 +22,60 @@ bool push_button(const char* text, ImVec2 min_size, float font_size = default_te
 // A square of the given side reserved in the layout; returns its centre.
 ImVec2 square(float side);
 
+// One maneuver as the banner shows it: its turn and its text.
+struct BannerStep {
+  Turn turn = Turn::Straight;
+  std::string text;
+};
+
+// What tells the two maps' banners apart.
+struct BannerLook {
+  Rgba fill;         // the card
+  Rgba instruction;  // the first step's text
+  Rgba next;         // the "Ensuite" row
+  // The "Ensuite" text cut to this many characters and to the row's width ("…"); whole when absent.
+  std::optional<size_t> next_characters;
+};
+
+// The banner of both maps at the map's top-left corner, as wide as the map allows (300 to 560): the next
+// maneuver's icon, its distance and its instruction, then the maneuver after it on an "Ensuite" row.
+void banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
+                 const std::optional<BannerStep>& then);
+
+// The report ahead that an alert card shows: its index in the mode's reports and the distance the car
+// still drives to reach it, in metres (the simulated city's 32-bit distances are held exactly).
+struct AlertTarget {
+  size_t index;
+  double distance;
+};
+
 enum class AlertAnswer { None, Thank, Confirm, Remove };
 
 // The alert card's content.
 AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, const std::string& author,
                                const std::string& age, uint32_t thanks);
+
+// The alert card of both maps in its area under the banner; returns the answer clicked.
+AlertAnswer alert_card(const char* id, ScreenRect map, const Palette& pal, ReportKind kind, float distance,
+                       const std::string& author, const std::string& age, uint32_t thanks);
+
+// The alert card about the report `target` names in the mode's `reports`, aged by the mode's `clock`;
+// the answer clicked goes at once to the mode's thank_report, confirm_report or remove_report.
+template <class Mode>
+void alert_area(const char* id, ScreenRect map, const Palette& pal, Mode& mode, const AlertTarget& target) {
+  const auto& r = mode.reports[target.index];
+  const uint32_t report = r.id;  // an answer may remove the report
+  const AlertAnswer answer = alert_card(id, map, pal, r.kind, static_cast<float>(target.distance), r.author,
+                                        report_age(mode.clock, r.created), r.thanks);
+  if (answer == AlertAnswer::Thank) mode.thank_report(report);
+  if (answer == AlertAnswer::Confirm) mode.confirm_report(report);
+  if (answer == AlertAnswer::Remove) mode.remove_report(report);
+}
+
+// The speed bubble of both maps, 84 wide with its top-left corner at `pos`: the speed in km/h on the
+// panel fill. Given a limit, the speed-limit sign stands above the bubble (170 high in all) and the
+// bubble turns over-limit red past the limit + 3 km/h; without one the area is 84 high.
+void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<float> limit_kmh, const Palette& pal);
 
 // The report menu's content: a chosen kind, or a request to close.
 struct ReportMenuResult {
@@ -31,6 +83,11 @@ struct ReportMenuResult {
   bool close = false;
 };
 ReportMenuResult report_menu_content(const Palette& pal, const char* grid_id = "kinds");
+
+// The report menu of both maps as a card centred on `centre`, its grid of kinds under `grid_id`: returns
+// the kind chosen; a choice or "Annuler" clears `open`. Shows nothing while `open` is false.
+std::optional<ReportKind> report_menu(const char* id, const char* grid_id, ImVec2 centre, const Palette& pal,
+                                      bool& open);
 
 // One toast as a card: its colour dot and its text; callers stack them oldest first.
 void toast_card(std::string_view text, Rgba color, const Palette& pal);
