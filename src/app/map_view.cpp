@@ -1,19 +1,44 @@
+// The simulated city's map in the central panel (SimCity::map): the input area, the layers back to front,
+// then the context menu. The pan, the zoom and the menu's actions are SimCity's (map_actions.cpp).
+//
+// [SECTION] Colours, road widths, small helpers
+// [SECTION] Input: pan, wheel zoom, the menu's point
+// [SECTION] Background, blocks and sea
+// [SECTION] Rivers
+// [SECTION] Road casing
+// [SECTION] Road fill and traffic
+// [SECTION] The running route, or the options
+// [SECTION] Street names
+// [SECTION] River names
+// [SECTION] Places
+// [SECTION] Destination
+// [SECTION] Report pins
+// [SECTION] The car
+// [SECTION] Hovered report card
+// [SECTION] Context menu
+// [SECTION] SimCity::map
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "app/kit/cards.h"
 #include "app/kit/fonts.h"
 #include "app/kit/format.h"
 #include "app/kit/icons.h"
-#include "app/kit/cards.h"
-#include "app/overlays.h"
-#include "app/kit/paint.h"
-#include "app/sim_city.h"
-#include "app/kit/ui_probe.h"
-#include "app/kit/widgets.h"
 #include "app/kit/imgui_color.h"
+#include "app/kit/map_input.h"
+#include "app/kit/map_menu.h"
+#include "app/kit/map_paint.h"
+#include "app/kit/paint.h"
+#include "app/kit/ui_probe.h"
+#include "app/sim_city.h"
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Colours, road widths, small helpers
+//-----------------------------------------------------------------------------
 
 constexpr Rgba route_casing = rgb(20, 70, 170);
 constexpr Rgba other_casing = rgb(110, 130, 160);
@@ -95,6 +120,105 @@ uint8_t node_class(const City& city, const Node& node) {
   return c;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Input: pan, wheel zoom, the menu's point
+//-----------------------------------------------------------------------------
+
+// The frame's drag and wheel applied to the view, which is then fixed for the frame's drawing; a
+// secondary click remembers the city point under the pointer for the context menu.
+View apply_input(SimCity& app, const MapInput& in) {
+  app.map_rect = in.rect;
+  if (in.drag) app.pan_view(*in.drag);
+  app.wheel_zoom(in.wheel, in.zoom_anchor(app.follow));
+  const View view{in.centre, app.view_center, app.zoom};
+  if (in.secondary_click && in.pointer_known) app.menu_point = view.city(in.pointer);
+  return view;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Background, blocks and sea
+//-----------------------------------------------------------------------------
+
+void draw_ground(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  const City& city = app.city;
+  dl->AddRectFilled(app.map_rect.min, app.map_rect.max, to_imu32(pal.background));
+
+  // Blocks, pulled towards their middle so the streets show between them.
+  for (const Block& b : city.blocks) {
+    Vec2 m = (b.corners[0] + b.corners[1] + b.corners[2] + b.corners[3]) * 0.25f;
+    ImVec2 q[4];
+    for (int i = 0; i < 4; ++i) q[i] = view.screen(m + (b.corners[i] - m) * 0.86f);
+    Rgba fill = b.kind == 0 ? pal.block_built : b.kind == 1 ? pal.block_park : pal.block_river;
+    dl->AddConvexPolyFilled(q, 4, to_imu32(fill));
+  }
+
+  if (city.sea) {
+    float xs = *city.sea;
+    dl->AddRectFilled(view.screen({xs - 20000, -20000}), view.screen({xs, 20000}), to_imu32(pal.water));
+    ImVec2 size = text_size("Mer Méditerranée", 15);
+    paint_text(dl, view.screen({xs - 160, 0.35f * city.height}) - size * 0.5f, 15, pal.water_label, "Mer Méditerranée");
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Rivers
+//-----------------------------------------------------------------------------
+
+void draw_rivers(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  std::vector<ImVec2> pts;
+  for (const River& r : app.city.rivers) {
+    pts.clear();
+    for (Vec2 p : r.points) pts.push_back(view.screen(p));
+    polyline(dl, pts, pal.water, std::max(70 * app.zoom, 6.0f));
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Road casing
+//-----------------------------------------------------------------------------
+
+// The outline of every road, with discs rounding the joints.
+void draw_casing(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  const City& city = app.city;
+  for (const Edge& e : city.edges)
+    dl->AddLine(view.screen(city.nodes[e.a].pos), view.screen(city.nodes[e.b].pos),
+                to_imu32(road_casing(pal, e.road_class)), road_width(e.road_class, app.zoom) + 2.5f);
+  for (const Node& n : city.nodes) {
+    if (n.edges.empty()) continue;
+    uint8_t k = node_class(city, n);
+    dl->AddCircleFilled(view.screen(n.pos), (road_width(k, app.zoom) + 2.5f) / 2, to_imu32(road_casing(pal, k)));
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Road fill and traffic
+//-----------------------------------------------------------------------------
+
+// The fill, class by class, with traffic overlays on the larger roads.
+void draw_fill(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  const City& city = app.city;
+  for (uint8_t k = 0; k < 4; ++k) {
+    const float w = road_width(k, app.zoom);
+    const ImU32 fill = to_imu32(road_fill(pal, k));
+    for (size_t i = 0; i < city.edges.size(); ++i) {
+      const Edge& e = city.edges[i];
+      if (e.road_class != k) continue;
+      ImVec2 a = view.screen(city.nodes[e.a].pos), b = view.screen(city.nodes[e.b].pos);
+      dl->AddLine(a, b, fill, w);
+      if (k >= 1) {
+        float f = traffic_factor(app, i);
+        if (f < 0.7f) dl->AddLine(a, b, to_imu32(f < 0.45f ? overlay_heavy : overlay_slow), std::max(0.4f * w, 2.0f));
+      }
+    }
+    for (const Node& n : city.nodes)
+      if (!n.edges.empty() && node_class(city, n) == k) dl->AddCircleFilled(view.screen(n.pos), w / 2, fill);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The running route, or the options
+//-----------------------------------------------------------------------------
+
 void draw_route_traffic(const SimCity& app, const View& v, ImDrawList* dl, size_t start,
                         const std::vector<size_t>& edges, float width) {
   size_t cur = start;
@@ -109,172 +233,93 @@ void draw_route_traffic(const SimCity& app, const View& v, ImDrawList* dl, size_
   }
 }
 
-void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba color, float width) {
-  if (pts.size() >= 2) dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_imu32(color), 0, width);
+// While driving: the rest of the trip from the car, tinted by traffic.
+void draw_running_route(ImDrawList* dl, const SimCity& app, const View& view, float rw) {
+  const City& city = app.city;
+  std::vector<ImVec2> pts;
+  pts.push_back(view.screen(app.car_pos()));
+  size_t cur = app.to_node;
+  pts.push_back(view.screen(city.nodes[cur].pos));
+  for (size_t e : app.upcoming) {
+    cur = city.edges[e].a == cur ? city.edges[e].b : city.edges[e].a;
+    pts.push_back(view.screen(city.nodes[cur].pos));
+  }
+  polyline(dl, pts, route_casing, rw + 3);
+  dl->AddLine(view.screen(app.car_pos()), view.screen(city.nodes[app.to_node].pos),
+              to_imu32(route_traffic_color(traffic_factor(app, app.cur_edge))), rw);
+  draw_route_traffic(app, view, dl, app.to_node, app.upcoming, rw);
 }
 
-}  // namespace
-
-void SimCity::map(const Palette& pal) {
-  ImGuiIO& io = ImGui::GetIO();
-
-  // 1. Layout and input.
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  ImVec2 avail = ImGui::GetContentRegionAvail();
-  avail = ImVec2(std::max(avail.x, 1.0f), std::max(avail.y, 1.0f));
-  bool released = ImGui::InvisibleButton("map", avail, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  const bool hovered = ImGui::IsItemHovered();
-  const bool active = ImGui::IsItemActive();
-  const bool secondary_click = ImGui::IsItemClicked(ImGuiMouseButton_Right);
-  ImGui::OpenPopupOnItemClick("map-menu", ImGuiPopupFlags_MouseButtonRight);
-  map_rect = ScreenRect{origin, origin + avail};
-  const ImVec2 m0 = map_rect.min, m1 = map_rect.max;
-  const ImVec2 c = (m0 + m1) * 0.5f;
-  const bool pointer_known = ImGui::IsMousePosValid();
-  const ImVec2 pointer = io.MousePos;
-  const float drag_threshold = io.MouseDragThreshold;
-  const bool primary_click = released && io.MouseReleased[ImGuiMouseButton_Left] &&
-                             io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < drag_threshold * drag_threshold;
-
-  if (active && ImGui::IsMouseDown(ImGuiMouseButton_Left) && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) &&
-      io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] > 0) {
-    view_center = view_center - Vec2{io.MouseDelta.x / zoom, io.MouseDelta.y / zoom};
-    follow = false;
-  }
-  if (hovered) {
-    const float v = io.MouseWheel * 50.0f;  // one notch counts as 50 points of scroll
-    const float f = std::exp(0.002f * v);
-    if (std::fabs(f - 1.0f) > 0.0001f) {
-      ImVec2 anchor = (pointer_known && !follow) ? pointer : c;
-      float z1 = zoom, z2 = std::clamp(z1 * f, 0.15f, 3.0f);
-      zoom = z2;
-      Vec2 a{anchor.x - c.x, anchor.y - c.y};
-      view_center = view_center + a * (1.0f / z1) - a * (1.0f / z2);
-    }
-  }
-  const View view{c, view_center, zoom};
-  if (secondary_click && pointer_known) menu_point = view.city(pointer);
-
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(m0, m1, true);
-
-  // 2.1 Background.
-  dl->AddRectFilled(m0, m1, to_imu32(pal.background));
-
-  // 2.2 Blocks, pulled towards their middle so the streets show between them.
-  for (const Block& b : city.blocks) {
-    Vec2 m = (b.corners[0] + b.corners[1] + b.corners[2] + b.corners[3]) * 0.25f;
-    ImVec2 q[4];
-    for (int i = 0; i < 4; ++i) q[i] = view.screen(m + (b.corners[i] - m) * 0.86f);
-    Rgba fill = b.kind == 0 ? pal.block_built : b.kind == 1 ? pal.block_park : pal.block_river;
-    dl->AddConvexPolyFilled(q, 4, to_imu32(fill));
-  }
-
-  // 2.3 Sea.
-  if (city.sea) {
-    float xs = *city.sea;
-    dl->AddRectFilled(view.screen({xs - 20000, -20000}), view.screen({xs, 20000}), to_imu32(pal.water));
-    ImVec2 size = text_size("Mer Méditerranée", 15);
-    paint_text(dl, view.screen({xs - 160, 0.35f * city.height}) - size * 0.5f, 15, pal.water_label, "Mer Méditerranée");
-  }
-
-  // 2.4 Rivers.
+// Otherwise: the options, the selected one on top and tinted by traffic, then a duration badge on each.
+void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw) {
+  const City& city = app.city;
   std::vector<ImVec2> pts;
-  for (const River& r : city.rivers) {
+  for (size_t i = app.options.size(); i-- > 0;) {
+    const RouteOption& o = app.options[i];
     pts.clear();
-    for (Vec2 p : r.points) pts.push_back(view.screen(p));
-    polyline(dl, pts, pal.water, std::max(70 * zoom, 6.0f));
-  }
-
-  // 2.5 Casing, with discs rounding the joints.
-  for (const Edge& e : city.edges)
-    dl->AddLine(view.screen(city.nodes[e.a].pos), view.screen(city.nodes[e.b].pos),
-                to_imu32(road_casing(pal, e.road_class)), road_width(e.road_class, zoom) + 2.5f);
-  for (const Node& n : city.nodes) {
-    if (n.edges.empty()) continue;
-    uint8_t k = node_class(city, n);
-    dl->AddCircleFilled(view.screen(n.pos), (road_width(k, zoom) + 2.5f) / 2, to_imu32(road_casing(pal, k)));
-  }
-
-  // 2.6 Fill, class by class, with traffic overlays on the larger roads.
-  for (uint8_t k = 0; k < 4; ++k) {
-    const float w = road_width(k, zoom);
-    const ImU32 fill = to_imu32(road_fill(pal, k));
-    for (size_t i = 0; i < city.edges.size(); ++i) {
-      const Edge& e = city.edges[i];
-      if (e.road_class != k) continue;
-      ImVec2 a = view.screen(city.nodes[e.a].pos), b = view.screen(city.nodes[e.b].pos);
-      dl->AddLine(a, b, fill, w);
-      if (k >= 1) {
-        float f = traffic_factor(*this, i);
-        if (f < 0.7f) dl->AddLine(a, b, to_imu32(f < 0.45f ? overlay_heavy : overlay_slow), std::max(0.4f * w, 2.0f));
-      }
-    }
-    for (const Node& n : city.nodes)
-      if (!n.edges.empty() && node_class(city, n) == k) dl->AddCircleFilled(view.screen(n.pos), w / 2, fill);
-  }
-
-  // 2.7 The running route, or the options.
-  const float rw = std::min(6 * zoom + 5, 12.0f);
-  if (driving) {
-    pts.clear();
-    pts.push_back(view.screen(car_pos()));
-    size_t cur = to_node;
-    pts.push_back(view.screen(city.nodes[cur].pos));
-    for (size_t e : upcoming) {
-      cur = city.edges[e].a == cur ? city.edges[e].b : city.edges[e].a;
-      pts.push_back(view.screen(city.nodes[cur].pos));
-    }
-    polyline(dl, pts, route_casing, rw + 3);
-    dl->AddLine(view.screen(car_pos()), view.screen(city.nodes[to_node].pos),
-                to_imu32(route_traffic_color(traffic_factor(*this, cur_edge))), rw);
-    draw_route_traffic(*this, view, dl, to_node, upcoming, rw);
-  } else {
-    for (size_t i = options.size(); i-- > 0;) {
-      const RouteOption& o = options[i];
-      pts.clear();
-      for (size_t n : o.nodes) pts.push_back(view.screen(city.nodes[n].pos));
-      if (i == selected) {
-        polyline(dl, pts, route_casing, rw + 3);
-        if (!o.nodes.empty()) draw_route_traffic(*this, view, dl, o.nodes[0], o.edges, rw);
-      } else {
-        polyline(dl, pts, other_casing, rw + 3);
-        polyline(dl, pts, other_inner, rw);
-      }
-    }
-    for (size_t i = 0; i < options.size(); ++i) {
-      const RouteOption& o = options[i];
-      if (o.nodes.empty()) continue;
-      ImVec2 anchor = view.screen(city.nodes[o.nodes[o.nodes.size() / 2]].pos) + ImVec2(0, -22);
-      std::string text = fmt_dur(o.duration);
-      ImVec2 ts = text_size(text, 14);
-      ImVec2 box = ts + ImVec2(16, 8);
-      ImVec2 b0 = anchor - box * 0.5f;
-      dl->AddRectFilled(b0, b0 + box, to_imu32(i == selected ? route_casing : other_casing), 8);
-      paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
+    for (size_t n : o.nodes) pts.push_back(view.screen(city.nodes[n].pos));
+    if (i == app.selected) {
+      polyline(dl, pts, route_casing, rw + 3);
+      if (!o.nodes.empty()) draw_route_traffic(app, view, dl, o.nodes[0], o.edges, rw);
+    } else {
+      polyline(dl, pts, other_casing, rw + 3);
+      polyline(dl, pts, other_inner, rw);
     }
   }
-
-  // 2.8 Street names on about a quarter of the streets.
-  if (zoom > 0.45f) {
-    for (const Edge& e : city.edges) {
-      if ((e.a / city.cols + e.a % city.cols) % 4 != 1) continue;
-      ImVec2 a = view.screen(city.nodes[e.a].pos), b = view.screen(city.nodes[e.b].pos);
-      ImVec2 m = (a + b) * 0.5f;
-      if (!inside(m, m0, m1)) continue;
-      ImVec2 size = text_size(e.name, 11);
-      if (size.x > distance(a, b) - 20) continue;
-      float theta = upright(std::atan2(b.y - a.y, b.x - a.x));
-      float d = road_width(e.road_class, zoom) / 2 + 8;
-      ImVec2 t = m + ImVec2(-std::sin(theta), std::cos(theta)) * d;
-      rotated_text(dl, t, size, 11, pal.street_label, e.name, theta);
-    }
+  for (size_t i = 0; i < app.options.size(); ++i) {
+    const RouteOption& o = app.options[i];
+    if (o.nodes.empty()) continue;
+    ImVec2 anchor = view.screen(city.nodes[o.nodes[o.nodes.size() / 2]].pos) + ImVec2(0, -22);
+    std::string text = fmt_dur(o.duration);
+    ImVec2 ts = text_size(text, 14);
+    ImVec2 box = ts + ImVec2(16, 8);
+    ImVec2 b0 = anchor - box * 0.5f;
+    dl->AddRectFilled(b0, b0 + box, to_imu32(i == app.selected ? route_casing : other_casing), 8);
+    paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
   }
+}
 
-  // 2.9 River names, near a point a little below the middle of the map.
-  for (const River& r : city.rivers) {
+void draw_routes(ImDrawList* dl, const SimCity& app, const View& view) {
+  const float rw = std::min(6 * app.zoom + 5, 12.0f);
+  if (app.driving)
+    draw_running_route(dl, app, view, rw);
+  else
+    draw_options(dl, app, view, rw);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Street names
+//-----------------------------------------------------------------------------
+
+// Names on about a quarter of the streets, beside the road, when zoomed in enough.
+void draw_street_names(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  if (!(app.zoom > 0.45f)) return;
+  const City& city = app.city;
+  const ImVec2 m0 = app.map_rect.min, m1 = app.map_rect.max;
+  for (const Edge& e : city.edges) {
+    if ((e.a / city.cols + e.a % city.cols) % 4 != 1) continue;
+    ImVec2 a = view.screen(city.nodes[e.a].pos), b = view.screen(city.nodes[e.b].pos);
+    ImVec2 m = (a + b) * 0.5f;
+    if (!inside(m, m0, m1)) continue;
+    ImVec2 size = text_size(e.name, 11);
+    if (size.x > distance(a, b) - 20) continue;
+    float theta = upright(std::atan2(b.y - a.y, b.x - a.x));
+    float d = road_width(e.road_class, app.zoom) / 2 + 8;
+    ImVec2 t = m + ImVec2(-std::sin(theta), std::cos(theta)) * d;
+    rotated_text(dl, t, size, 11, pal.street_label, e.name, theta);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] River names
+//-----------------------------------------------------------------------------
+
+// Each river's name near a point a little below the middle of the map.
+void draw_river_names(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
+  const ImVec2 m0 = app.map_rect.min, m1 = app.map_rect.max;
+  for (const River& r : app.city.rivers) {
     if (r.points.size() < 3) continue;
-    const ImVec2 target(c.x, c.y + 0.3f * map_rect.height());
+    const ImVec2 target(view.c.x, view.c.y + 0.3f * app.map_rect.height());
     const ImVec2 lo = m0 + ImVec2(60, 60), hi = m1 - ImVec2(60, 60);
     std::optional<size_t> best;
     float best_d = 0;
@@ -289,9 +334,19 @@ void SimCity::map(const Palette& pal) {
     float theta = upright(std::atan2(next.y - prev.y, next.x - prev.x));
     rotated_text(dl, view.screen(r.points[*best]), text_size(r.name, 13), 13, pal.water_label, r.name, theta);
   }
+}
 
-  // 2.10 Places; a click on one plans a route to it.
-  std::optional<size_t> chosen_place;
+//-----------------------------------------------------------------------------
+// [SECTION] Places
+//-----------------------------------------------------------------------------
+
+// Every place's marker, with its name when zoomed in enough or when it is the destination; returns the
+// place a primary click chose (none while driving).
+std::optional<size_t> draw_places(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal,
+                                  const MapInput& in) {
+  const City& city = app.city;
+  const ImVec2 m0 = app.map_rect.min, m1 = app.map_rect.max;
+  std::optional<size_t> chosen;
   for (size_t i = 0; i < city.places.size(); ++i) {
     const Place& pl = city.places[i];
     ImVec2 s = view.screen(city.nodes[pl.node].pos);
@@ -302,84 +357,132 @@ void SimCity::map(const Palette& pal) {
     dl->AddCircle(p, 10, to_imu32(colors::white), 0, 2);
     ImVec2 ls = text_size(pl.letter, 11, true);
     paint_text(dl, p - ls * 0.5f, 11, colors::white, pl.letter, true);
-    if (zoom > 0.32f || (dest_name && pl.node == dest_node)) {
+    if (app.zoom > 0.32f || (app.dest_name && pl.node == app.dest_node)) {
       ImVec2 ts = text_size(pl.name, 12);
       ImVec2 b0 = p + ImVec2(15, -ts.y / 2 - 2);
       dl->AddRectFilled(b0, b0 + ts + ImVec2(8, 4), to_imu32(with_opacity(pal.panel_fill, 88)), 5);
       paint_text(dl, b0 + ImVec2(4, 2), 12, pal.panel_text, pl.name);
     }
-    if (primary_click && pointer_known && !driving && distance(pointer, p) < 14) chosen_place = i;
+    if (in.primary_click && in.pointer_known && !app.driving && distance(in.pointer, p) < 14) chosen = i;
   }
-  if (chosen_place) plan(city.places[*chosen_place].node, std::string(city.places[*chosen_place].name));
+  return chosen;
+}
 
-  // 2.11 Destination.
-  if (dest_name) {
-    ImVec2 s = view.screen(city.nodes[dest_node].pos);
-    dl->AddCircleFilled(s, 9, to_imu32(colors::white));
-    dl->AddCircleFilled(s, 6, to_imu32(destination_red));
-  }
+//-----------------------------------------------------------------------------
+// [SECTION] Destination
+//-----------------------------------------------------------------------------
 
-  // 2.12 Reports, pinned above their road point.
-  const Report* hovered_report = nullptr;
-  ImVec2 hovered_road;
-  for (const Report& r : reports) {
-    ImVec2 road = view.screen(report_pos(r));
+void draw_destination(ImDrawList* dl, const SimCity& app, const View& view) {
+  if (!app.dest_name) return;
+  ImVec2 s = view.screen(app.city.nodes[app.dest_node].pos);
+  dl->AddCircleFilled(s, 9, to_imu32(colors::white));
+  dl->AddCircleFilled(s, 6, to_imu32(destination_red));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Report pins
+//-----------------------------------------------------------------------------
+
+struct HoveredReport {
+  const Report* report = nullptr;
+  ImVec2 road;  // the report's road point on screen, below its pin
+};
+
+// Reports pinned above their road point; returns the last one under the pointer.
+HoveredReport draw_report_pins(ImDrawList* dl, const SimCity& app, const View& view, const MapInput& in) {
+  const ImVec2 m0 = app.map_rect.min, m1 = app.map_rect.max;
+  HoveredReport hovered;
+  for (const Report& r : app.reports) {
+    ImVec2 road = view.screen(app.report_pos(r));
     ImVec2 p = road + ImVec2(0, -16);
     if (!inside(p, m0 - ImVec2(30, 30), m1 + ImVec2(30, 30))) continue;
     draw_report_pin(dl, r.kind, p);
-    if (pointer_known && distance(pointer, p) < 14) hovered_report = &r, hovered_road = road;
+    if (in.pointer_known && distance(in.pointer, p) < 14) hovered = {&r, road};
   }
+  return hovered;
+}
 
-  // 2.13 The car.
-  {
-    ImVec2 p = view.screen(car_pos());
-    Vec2 d{0, -1};
-    if (driving) {
-      Vec2 dir = city.nodes[to_node].pos - city.nodes[from_node].pos;
-      float len = length(dir);
-      d = len > 0 ? dir * (1.0f / len) : Vec2{0, 0};
+//-----------------------------------------------------------------------------
+// [SECTION] The car
+//-----------------------------------------------------------------------------
+
+// The car, heading along its edge while driving, northwards while parked.
+void draw_sim_car(ImDrawList* dl, const SimCity& app, const View& view) {
+  const City& city = app.city;
+  ImVec2 p = view.screen(app.car_pos());
+  Vec2 d{0, -1};
+  if (app.driving) {
+    Vec2 dir = city.nodes[app.to_node].pos - city.nodes[app.from_node].pos;
+    float len = length(dir);
+    d = len > 0 ? dir * (1.0f / len) : Vec2{0, 0};
+  }
+  draw_car(dl, p, ImVec2(d.x, d.y), car_halo);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Hovered report card
+//-----------------------------------------------------------------------------
+
+void draw_hovered_card(ImDrawList* dl, const SimCity& app, const Palette& pal, const HoveredReport& hovered) {
+  if (!hovered.report) return;
+  const Report& r = *hovered.report;
+  std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
+                     " · " + report_age(app.clock, r.created) + " · " + std::to_string(r.thanks) + " merci · " +
+                     std::to_string(r.confirmations) + " confirmations";
+  report_card(dl, hovered.road, text, pal, app.map_rect);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Context menu
+//-----------------------------------------------------------------------------
+
+// The "map-menu" popup, acting on the point under the last secondary click.
+void context_menu(SimCity& app) {
+  if (!ImGui::BeginPopup("map-menu")) return;
+  if (!app.driving) {
+    if (ImGui::Button("Aller ici")) {
+      app.plan(nearest_node(app.city, app.menu_point), "Point sur la carte");
+      ImGui::CloseCurrentPopup();
     }
-    draw_car(dl, p, ImVec2(d.x, d.y), car_halo);
+    probe_item("Aller ici");
+    if (ImGui::Button("Partir d'ici")) {
+      app.set_start(nearest_node(app.city, app.menu_point));
+      ImGui::CloseCurrentPopup();
+    }
+    probe_item("Partir d'ici");
+    ImGui::Separator();
   }
+  if (std::optional<ReportKind> kind = report_here_menu(false)) app.report_at(*kind, app.menu_point);
+  ImGui::EndPopup();
+}
 
-  // 2.14 Details of the hovered report.
-  if (hovered_report) {
-    const Report& r = *hovered_report;
-    std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
-                       " · " + report_age(clock, r.created) + " · " + std::to_string(r.thanks) + " merci · " +
-                       std::to_string(r.confirmations) + " confirmations";
-    report_card(dl, hovered_road, text, pal, map_rect);
-  }
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] SimCity::map
+//-----------------------------------------------------------------------------
+
+void SimCity::map(const Palette& pal) {
+  const MapInput in = map_input("map", "map-menu", PressMotion::Ignored);
+  const View view = apply_input(*this, in);
+
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRect(map_rect.min, map_rect.max, true);
+  draw_ground(dl, *this, view, pal);
+  draw_rivers(dl, *this, view, pal);
+  draw_casing(dl, *this, view, pal);
+  draw_fill(dl, *this, view, pal);
+  draw_routes(dl, *this, view);
+  draw_street_names(dl, *this, view, pal);
+  draw_river_names(dl, *this, view, pal);
+  // A click on a place plans a route to it, before the destination is drawn.
+  if (std::optional<size_t> place = draw_places(dl, *this, view, pal, in))
+    plan(city.places[*place].node, std::string(city.places[*place].name));
+  draw_destination(dl, *this, view);
+  const HoveredReport hovered = draw_report_pins(dl, *this, view, in);
+  draw_sim_car(dl, *this, view);
+  draw_hovered_card(dl, *this, pal, hovered);
   dl->PopClipRect();
 
-  // 2.15 The context menu, acting on the point under the last secondary click.
-  if (ImGui::BeginPopup("map-menu")) {
-    if (!driving) {
-      if (ImGui::Button("Aller ici")) {
-        plan(nearest_node(city, menu_point), "Point sur la carte");
-        ImGui::CloseCurrentPopup();
-      }
-      probe_item("Aller ici");
-      if (ImGui::Button("Partir d'ici")) {
-        start_node = nearest_node(city, menu_point);
-        reports_changed = true;
-        ImGui::CloseCurrentPopup();
-      }
-      probe_item("Partir d'ici");
-      ImGui::Separator();
-    }
-    ImGui::PushFont(font_at(default_text_size, true));
-    ImGui::TextUnformatted("Signaler ici :");
-    probe_text("Signaler ici :");
-    ImGui::PopFont();
-    for (ReportKind k : all_report_kinds) {
-      if (ImGui::Button(label(k).data())) {
-        EdgeHit hit = nearest_edge(city, menu_point);
-        if (!city.edges.empty()) add_my_report(k, hit.edge, hit.t);
-        ImGui::CloseCurrentPopup();
-      }
-      probe_item(label(k));
-    }
-    ImGui::EndPopup();
-  }
+  context_menu(*this);
 }

@@ -92,6 +92,12 @@ struct SimCity {
   void overlays(const Palette& palette);
   void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
 
+  // What the map's pointer and context menu do (map_actions.cpp).
+  void pan_view(ImVec2 drag);  // by a drag of screen points; stops following the car
+  void wheel_zoom(float notches, ImVec2 anchor);  // the city point under the screen point `anchor` stays put
+  void set_start(size_t node);                     // "Partir d'ici": the options are planned again from there
+  void report_at(ReportKind kind, Vec2 point);     // the user's report on the road nearest to the point
+
   // What the side panel and the cards do (sim_actions.cpp).
   void cancel_destination();           // "Annuler": no destination name, no options (the node keeps its value)
   void close_arrival();                // the arrival card's "Fermer" and Escape

@@ -91,6 +91,11 @@ struct RealMap {
   // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
   void overlays(const Palette& palette);
+  // What the map's pointer and context menu do (view_actions.cpp).
+  void pan_view(ImVec2 drag);                     // by a drag of screen points; stops following
+  void wheel_zoom(float notches, ImVec2 anchor);  // the world point under the screen point `anchor` stays put
+  void set_position(WorldPoint point);            // "Définir comme ma position": the itineraries are dropped
+  void route_to_point(WorldPoint point);          // "Itinéraire vers ce lieu": the point becomes the place, routed to
   // Unless typing: "+"/"=", "−"/"-" zoom by one level; Escape closes the context menu, the report menu or
   // the place's card, one per press, topmost first.
   void map_keys();

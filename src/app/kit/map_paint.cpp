@@ -1,0 +1,7 @@
+#include "app/kit/map_paint.h"
+
+#include "app/kit/imgui_color.h"
+
+void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, Rgba color, float width) {
+  if (pts.size() >= 2) dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_imu32(color), 0, width);
+}

@@ -1,0 +1,41 @@
+// The real map's gestures and context-menu actions, called by the view (real_map_view.cpp).
+#include <algorithm>
+#include <cmath>
+
+#include "realmap/real_map.h"
+#include "realmap/services/place_search.h"
+
+void RealMap::pan_view(ImVec2 drag) {
+  const double k = std::exp2(zoom);
+  view_center = WorldPoint{view_center.x - drag.x / k, view_center.y - drag.y / k};
+  follow = false;
+}
+
+// The zoom is a level, log2 of the scale, one notch counting as 50 points of scroll; it stays within 3
+// to 19. An anchor at the centre (MapInput::centre, halved in float) equals cx, cy exactly: halving loses
+// no bit of the edges' float sum.
+void RealMap::wheel_zoom(float notches, ImVec2 anchor) {
+  const double v = notches * 50.0;
+  const double f = std::exp(0.003 * v);
+  if (std::fabs(f - 1.0) > 0.0001) {
+    const double cx = (map_rect.min.x + map_rect.max.x) / 2.0, cy = (map_rect.min.y + map_rect.max.y) / 2.0;
+    const double ax = anchor.x, ay = anchor.y;
+    const double k1 = std::exp2(zoom);
+    zoom = std::clamp(zoom + std::log2(f), 3.0, 19.0);
+    const double k2 = std::exp2(zoom);
+    view_center = WorldPoint{view_center.x + (ax - cx) / k1 - (ax - cx) / k2,
+                             view_center.y + (ay - cy) / k1 - (ay - cy) / k2};
+  }
+}
+
+void RealMap::set_position(WorldPoint point) {
+  me = point;
+  origin_label = "ma position";
+  routes.clear();
+  drop_route();
+}
+
+void RealMap::route_to_point(WorldPoint point) {
+  set_place(PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point});
+  request_route(*place);
+}
