@@ -2,27 +2,18 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "app/kit/fonts.h"
-#include "shell/ravelune_app.h"
-#include "headless_bench.h"
-
 #include <cmath>
+
+#include "shell/ravelune_app.h"
+#include "support/headless_context.h"
+#include "support/offline_services.h"
 
 namespace {
 
-void run_frames(benchmark::State& state, RaveluneApp& app) {
-  NullHost host;
-  double time = 0;
-  for (int i = 0; i < 3; ++i) {  // let auto-sized cards settle
-    ImGui::NewFrame();
-    app.ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
-    ImGui::Render();
-  }
-  for (auto _ : state) {
-    ImGui::NewFrame();
-    app.ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
-    ImGui::Render();
-  }
+void run_frames(benchmark::State& state, HeadlessContext& h, RaveluneApp& app) {
+  const HeadlessContext::Frame frame = [&app](const FrameContext& f) { app.ui(f); };
+  h.frames(3, frame);  // let auto-sized cards settle
+  for (auto _ : state) h.frame(frame);
   const ImDrawData* dd = ImGui::GetDrawData();
   int commands = 0;
   for (int i = 0; i < dd->CmdListsCount; ++i) commands += dd->CmdLists[i]->CmdBuffer.Size;
@@ -31,20 +22,20 @@ void run_frames(benchmark::State& state, RaveluneApp& app) {
 }
 
 void BM_FrameDriveScene(benchmark::State& state) {
-  Headless h;
-  auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("drive"), std::nullopt}, ServiceUrls{});
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("drive"), std::nullopt}, offline_services());
   app->shot.reset();  // the staged scene, without the capture
-  run_frames(state, *app);
+  run_frames(state, h, *app);
 }
 BENCHMARK(BM_FrameDriveScene)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWholeParisWithStreetNames(benchmark::State& state) {
-  Headless h;
-  auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, ServiceUrls{});
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
   ImGui::GetIO().DisplaySize = ImVec2(3200, 2000);  // the whole city at a zoom above 0.45
   app->zoom = 0.46f;
   app->view_center = Vec2{app->city.width / 2, app->city.height / 2};
-  run_frames(state, *app);
+  run_frames(state, h, *app);
 }
 BENCHMARK(BM_FrameWholeParisWithStreetNames)->Unit(benchmark::kMicrosecond);
 
@@ -54,9 +45,8 @@ namespace {
 
 // The real map with every tile of a 1360 × 840 window ready: the whole frame, tile pass included.
 void BM_FrameRealMapFullOfTiles(benchmark::State& state) {
-  Headless h;
-  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, ServiceUrls{});
-  NullHost host;
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
   RealMap& rm = app->realmap;
   rm.tiles.workers_started = true;  // no workers: the table is filled by hand below
   RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};
@@ -64,8 +54,8 @@ void BM_FrameRealMapFullOfTiles(benchmark::State& state) {
   const double n = std::exp2(z);
   for (int x = static_cast<int>(rm.view_center.x * n / 256) - 4; x <= static_cast<int>(rm.view_center.x * n / 256) + 4; ++x)
     for (int y = static_cast<int>(rm.view_center.y * n / 256) - 3; y <= static_cast<int>(rm.view_center.y * n / 256) + 3; ++y)
-      rm.tiles.handle(TileResp{TileKey{false, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)}, image}, host);
-  run_frames(state, *app);
+      rm.tiles.handle(TileResp{TileKey{false, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)}, image}, h.host);
+  run_frames(state, h, *app);
   state.counters["tiles_complete"] = rm.tiles.tiles_complete;
 }
 BENCHMARK(BM_FrameRealMapFullOfTiles)->Unit(benchmark::kMicrosecond);

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "headless_bench.h"
-#include "app/kit/fonts.h"
 #include "shell/ravelune_app.h"
 #include "realmap/services/route_geometry.h"
 #include "realmap/services/route_service.h"
+#include "support/headless_context.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -139,27 +139,14 @@ void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
 // Driving the first of three 20,000-point itineraries with 30 reports along it, every tile of the view
 // ready: the whole frame (the drive's step, the side panel, the map and the cards).
 void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
-  ImGuiContext* ctx = ImGui::CreateContext();
+  HeadlessContext h;  // declares vertex offsets, as the OpenGL 3 renderer: a long route's polylines pass 65,536
   {
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1360, 840);
-    io.DeltaTime = 1.0f / 60.0f;
-    // As the OpenGL 3 renderer declares: a draw list may pass 65,536 vertices (a long route's polylines).
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    FontLoad fonts = load_fonts(io, 1.0f);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-
-    auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, nowhere());
-    NullHost host;
+    auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
     RealMap& rm = app->realmap;
     rm.tiles.workers_started = true;  // no workers: the table is filled by hand
     Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
     if (!parsed || parsed.value().size() != 3) {
       state.SkipWithError("the generated answer did not give three itineraries");
-      ImGui::DestroyContext(ctx);
       return;
     }
     rm.routes = parsed.value();
@@ -174,25 +161,16 @@ void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
                      "Karim", -20.0 * i);
     rm.next_report = 1e18;  // no new simulated report, and none old enough to expire: every frame sees 30
     rm.sim_speed = 1;
-    fill_tiles_around(rm, rm.car_position(), host);
+    fill_tiles_around(rm, rm.car_position(), h.host);
 
-    double time = 0;
-    for (int i = 0; i < 3; ++i) {
-      ImGui::NewFrame();
-      app->ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
-      ImGui::Render();
-    }
-    for (auto _ : state) {
-      ImGui::NewFrame();
-      app->ui(FrameContext{time += 1.0 / 60, 1.0f / 60, host});
-      ImGui::Render();
-    }
+    const HeadlessContext::Frame frame = [&app](const FrameContext& f) { app->ui(f); };
+    h.frames(3, frame);
+    for (auto _ : state) h.frame(frame);
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
     state.counters["reports"] = static_cast<double>(rm.reports.size());
     state.counters["navigating"] = rm.navigating();
     state.counters["alert"] = rm.alert_target().has_value();
   }
-  ImGui::DestroyContext(ctx);
 }
 BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

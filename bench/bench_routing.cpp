@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ravelune_app.h"
+#include "app/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "route/fastest.h"
@@ -50,7 +50,7 @@ BENCHMARK(fastest_across_largest_city)->Unit(benchmark::kMicrosecond);
 
 // Maison → Travail as the side panel asks for it, with the city's eight start-up reports.
 void compute_options_maison_travail(benchmark::State& state, size_t index) {
-  RaveluneApp app(ServiceUrls{});
+  SimCity app;
   app.cities = cities::all();
   app.load_city(index);
   app.dest_node = app.city.places[1].node;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ravelune_app.h"
+#include "app/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 
@@ -13,10 +13,9 @@ namespace {
 // A trip under way across the catalogue's first city, 40 reports on the map, none of them closing
 // the booked route, the car in the middle of a long edge.
 struct Scene {
-  RaveluneApp app{ServiceUrls{}};
+  SimCity app;
 
   Scene() {
-    app.real_mode = false;
     app.cities = cities::all();
     app.load_city(0);
     app.reports.clear();
@@ -52,7 +51,7 @@ struct Scene {
 // afterwards, so every iteration does the same work.
 void step_with_reroute_check(benchmark::State& state) {
   Scene scene;
-  RaveluneApp& app = scene.app;
+  SimCity& app = scene.app;
   const double clock = app.clock;
   const float progress = app.progress;
   const float speed = app.speed;

@@ -22,6 +22,7 @@
 
 #include "common/xorshift.h"
 #include "realmap/tiles.h"
+#include "support/headless_context.h"
 #include "support/tile_bombs.h"
 
 namespace {
@@ -226,34 +227,14 @@ void BM_DecodeBomb(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBomb)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
-class BenchHost final : public Host {
- public:
-  intptr_t next = 1;
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  std::function<void()> repaint_handle() override { return [] {}; }
-  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(next++); }
-  void release_texture(ImTextureID) override {}
-};
-
 // The tile pass alone (manual time), for a full 1360 × 840 view at a fractional zoom; `holes` in
 // every ten tiles are missing and show their ancestor two levels up. With `outage`, every tile of the
 // view failed instead, none due again yet: the pass counts them for the "Carte indisponible" line.
 void BM_TilePassFullView(benchmark::State& state) {
   const int holes = static_cast<int>(state.range(0));
   const bool outage = state.range(1) != 0;
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1360, 840);
-  io.DeltaTime = 1.0f / 60.0f;
-  unsigned char* px = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-
-  BenchHost host;
+  HeadlessContext headless(ImVec2(1360, 840), HeadlessFonts::Builtin);
+  NullHost& host = headless.host;
   TileLayer layer;
   const ScreenRect map{{0, 0}, {1360, 840}};
   const WorldPoint centre = world_from_lon_lat(2.3522, 48.8566);
@@ -293,7 +274,6 @@ void BM_TilePassFullView(benchmark::State& state) {
   state.counters["draw_commands"] = drawn;
   state.counters["outage_line"] = layer.outage_retry_in.has_value();
   layer.release_all(host);
-  ImGui::DestroyContext(ctx);
 }
 BENCHMARK(BM_TilePassFullView)->Args({0, 0})->Args({2, 0})->Args({0, 1})->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -1,10 +1,12 @@
 // The command line's scan for the screenshot path, the input split on NUL bytes into arguments (what
 // argv can hold), against the rule read apart: the argument after the first exact "--screenshot".
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "shell/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args(1);

@@ -1,10 +1,12 @@
 // RAVELUNE_CITY's reading and the UTF-8 test of RAVELUNE_DEMO, each against a reading of its own rule
 // written apart from the code.
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
+#include "shell/startup.h"
 
 namespace {
 

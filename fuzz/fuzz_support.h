@@ -1,17 +1,12 @@
 #pragma once
-// What the fuzz targets share: a broken promise stops the run with its reason, a host that draws nowhere,
-// and the letter-safe prefix check. Answers' bytes become documents through the web client's parse_json.
+// What the fuzz targets share: a broken promise stops the run with its reason, and the letter-safe
+// prefix check. The host that draws nowhere is the tests' NullHost (support/null_host.h).
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "app/kit/format.h"
-#include "app/kit/host.h"
-#include "shell/startup.h"
-#include "realmap/services/http.h"
-#include "realmap/services/result.h"
 #include "common/utf8.h"
 
 #define FUZZ_CHECK(cond) ((cond) ? void(0) : fuzz_broken(#cond, __FILE__, __LINE__))
@@ -20,22 +15,6 @@
   std::fprintf(stderr, "%s:%d: broken promise: %s\n", file, line, what);
   std::abort();
 }
-
-class NullHost final : public Host {
- public:
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  ImTextureID create_texture(const uint8_t*, int, int) override { return reinterpret_cast<ImTextureID>(++made); }
-  void release_texture(ImTextureID) override {}
-  std::function<void()> repaint_handle() override {
-    return [] {};
-  }
-
- private:
-  intptr_t made = 0;
-};
 
 inline size_t letters_of(const std::string& text) {
   size_t n = 0;

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "realmap/services/place_search.h"
-#include "realmap/real_map.h"
 #include "common/utf8.h"
+#include "realmap/real_map.h"
+#include "realmap/services/http.h"
+#include "realmap/services/place_search.h"
+#include "support/null_host.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   NullHost host;
-  RealMap map{ServiceUrls{}};
+  RealMap map{offline_services()};
   const WorldPoint picked = world_from_lon_lat(2.35, 48.85);
   map.place = PlaceHit{"Lieu sélectionné", coordinates_text(picked), "", picked};
   map.seq = 1;

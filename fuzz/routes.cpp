@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "fuzz_support.h"
+#include "app/kit/format.h"
+#include "common/utf8.h"
 #include "realmap/real_map.h"
+#include "realmap/services/http.h"
 #include "realmap/services/route_geometry.h"
 #include "realmap/services/route_service.h"
-#include "common/utf8.h"
+#include "support/null_host.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const RouteInfo& r : result.value()) check_route(r);
 
   NullHost host;
-  RealMap map{ServiceUrls{}};
+  RealMap map{offline_services()};
   map.seq = 1;
   map.routing = true;
   map.tx.send(RoutesResp{result, 1});

@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "realmap/services/place_search.h"
-#include "realmap/real_map.h"
-#include "realmap/services/route_geometry.h"
+#include "app/kit/format.h"
 #include "common/utf8.h"
+#include "realmap/real_map.h"
+#include "realmap/services/http.h"
+#include "realmap/services/place_search.h"
+#include "realmap/services/route_geometry.h"
+#include "support/null_host.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   NullHost host;
-  RealMap map{ServiceUrls{}};
+  RealMap map{offline_services()};
   map.seq = 1;
   map.searching = true;
   map.tx.send(SearchResp{result, 1});

@@ -2,6 +2,7 @@
 // handed to the frame loop, which makes a texture of them.
 #include "fuzz_support.h"
 #include "realmap/tiles.h"
+#include "support/null_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<RgbaImage> image = decode_image(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -9,33 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "shell/ravelune_app.h"
 #include "realmap/services/jobs.h"
+#include "support/headless_context.h"
+#include "support/offline_services.h"
 #include "support/tile_server.h"
-#include "../headless_bench.h"
 
 namespace {
-
-class PixelHost final : public Host {
- public:
-  std::map<intptr_t, std::vector<uint8_t>> textures;
-  intptr_t next = 1;
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  ImTextureID create_texture(const uint8_t* rgba, int w, int h) override {
-    textures[next].assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
-    return reinterpret_cast<ImTextureID>(next++);
-  }
-  void release_texture(ImTextureID t) override { textures.erase(reinterpret_cast<intptr_t>(t)); }
-  std::function<void()> repaint_handle() override { return [] {}; }
-};
 
 // A "Vm…:" line of /proc/self/status, in MiB.
 double status_mib(const std::string& key) {
@@ -52,21 +35,17 @@ int main() {
   setenv("HOME", home.c_str(), 1);  // a fresh, empty tile cache
   init_network();
   TileServer server;
-  ServiceUrls urls = nowhere();
+  ServiceUrls urls = offline_services();
   urls.tile = urls.satellite = server.base();
 
-  Headless headless;
-  PixelHost host;
+  HeadlessContext headless;
+  NullHost& host = headless.host;
+  host.keep_pixels = true;
   const double before_app = status_mib("VmRSS");
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
   RealMap& rm = app->realmap;
   rm.zoom = 15;
-  ImGuiIO& io = ImGui::GetIO();
-  auto frame = [&] {
-    ImGui::NewFrame();
-    app->ui(FrameContext{ImGui::GetTime(), io.DeltaTime, host});
-    ImGui::Render();
-  };
+  auto frame = [&] { headless.frame([&](const FrameContext& f) { app->ui(f); }); };
   frame();
   // Pan east a screen at a time, row after row, waiting for each view to fill.
   const auto start = std::chrono::steady_clock::now();
@@ -87,7 +66,7 @@ int main() {
   for (const auto& [key, slot] : rm.tiles.tiles) ready += slot.state == TileState::Ready;
   const struct mallinfo2 m = mallinfo2();
   std::printf("tiles_in_table %zu ready %zu textures %zu rss_before_app_mib %.1f rss_mib %.1f peak_rss_mib %.1f heap_mib %.1f\n",
-              rm.tiles.tiles.size(), ready, host.textures.size(), before_app, status_mib("VmRSS"), status_mib("VmHWM"),
+              rm.tiles.tiles.size(), ready, host.live.size(), before_app, status_mib("VmRSS"), status_mib("VmHWM"),
               static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0));
   rm.tiles.release_all(host);
   app.reset();

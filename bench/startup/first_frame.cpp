@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "realmap/services/http.h"
 #include "realmap/services/jobs.h"
-#include "../headless_bench.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main() {
   int frames = 0;
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     created = Clock::now();
-    std::shared_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, nowhere());
+    std::shared_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
     return [app, &frames, &first_begin, &second_begin](const FrameContext& frame) {
       if (++frames == 1) first_begin = Clock::now();
       if (frames == 2) {

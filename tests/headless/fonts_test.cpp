@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/fonts.h"
+#include "support/headless_context.h"
 
 namespace {
 
-struct Context {
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ~Context() { ImGui::DestroyContext(ctx); }
+// A context whose fonts each test loads itself.
+struct Context : HeadlessContext {
+  Context() : HeadlessContext(ImVec2(1360, 840), HeadlessFonts::None) {}
 };
 
 TEST(Fonts, EveryBakedSizeHasEveryGlyphTheInterfaceWrites) {

@@ -28,7 +28,7 @@ const PlaceHit louvre{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_
 struct Mode {
   ServiceStubs stubs;
   RealMap rm{stubs.urls()};
-  FakeHost host;
+  NullHost host;
   std::shared_ptr<std::atomic<int>> posted = std::make_shared<std::atomic<int>>(0);  // search and reverse answers, counted as their jobs ask for a repaint
 
   Mode() {

@@ -31,28 +31,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Remembers every live texture with its size and first pixel.
-class TextureBook final : public Host {
- public:
-  struct Texture {
-    int width, height;
-    std::array<uint8_t, 4> first;
-  };
-  std::map<intptr_t, Texture> live;
-  int created = 0;
-
-  void paint_while_hidden() override {}
-  void request_screenshot(CaptureCallback) override {}
-  void close() override {}
-  void request_repaint() override {}
-  std::function<void()> repaint_handle() override { return [] {}; }
-  ImTextureID create_texture(const uint8_t* rgba, int w, int h) override {
-    live[++created] = Texture{w, h, {rgba[0], rgba[1], rgba[2], rgba[3]}};
-    return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(created));
-  }
-  void release_texture(ImTextureID t) override { EXPECT_EQ(live.erase(reinterpret_cast<intptr_t>(t)), 1u); }
-};
-
 struct Quad {
   ImTextureID texture;
   ImVec2 p0, p1, uv0, uv1;
@@ -93,7 +71,7 @@ float distance_to_centre(const ScreenRect& map, const ScreenRect& r) {
 
 struct Rig {
   HeadlessUi ui;
-  TextureBook host;
+  NullHost host;  // every live texture with its size and first pixel
   TileLayer layer;
   std::vector<Quad> drawn;
   ScreenRect map = wide_map;
@@ -101,6 +79,7 @@ struct Rig {
   ~Rig() {
     layer.stop_workers(1s);
     layer.release_all(host);
+    EXPECT_EQ(host.stray_releases, 0);  // every texture let go was live
   }
 
   void pass(WorldPoint c, double zoom, bool sat = false) { draw(c, zoom, sat, std::nullopt); }

@@ -8,58 +8,30 @@
 #include <cstdlib>
 #include <string>
 
-ImTextureID FakeHost::create_texture(const uint8_t*, int, int) {
-  ++textures_created;
-  auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(textures_created));
-  live_textures.push_back(id);
-  return id;
-}
+namespace {
 
-void FakeHost::release_texture(ImTextureID texture) {
-  ++textures_released;
-  std::erase(live_textures, texture);
-}
-
-HeadlessUi::HeadlessUi(ImVec2 display) {
-  // The real map's tile cache follows HOME: keep it inside the test's own folder.
+// The real map's tile cache follows HOME: keep it inside the test's own folder.
+void home_in_test_folder() {
   static const bool home_set = [] {
     std::string home = testing::TempDir() + "ravelune-home";
     return setenv("HOME", home.c_str(), 1) == 0;
   }();
   (void)home_set;
-  context_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
-  io.DisplaySize = display;
-  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // as the OpenGL 3 renderer: long routes need it
-  io.DeltaTime = dt;
-  for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-  fonts_ = load_fonts(io, 1.0f);
-  EXPECT_TRUE(fonts_.fonts) << fonts_.error;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(1)));
+}
+
+}  // namespace
+
+HeadlessUi::HeadlessUi(ImVec2 display) : HeadlessContext(display, HeadlessFonts::Real) {
+  home_in_test_folder();
+  EXPECT_TRUE(fonts().fonts) << fonts().error;
   install_ui_probe(&probe);
 }
 
-HeadlessUi::~HeadlessUi() {
-  install_ui_probe(nullptr);
-  ImGui::DestroyContext(context_);
-}
+HeadlessUi::~HeadlessUi() { install_ui_probe(nullptr); }
 
 void HeadlessUi::frame(const Frame& ui) {
-  ImGui::SetCurrentContext(context_);
-  ImGuiIO& io = ImGui::GetIO();
-  io.DeltaTime = dt;
-  time += dt;
   probe.clear();
-  ImGui::NewFrame();
-  ui(FrameContext{time, dt, host});
-  ImGui::Render();
-  io.MouseWheel = 0;
+  HeadlessContext::frame(ui);
 }
 
 void HeadlessUi::frames(int count, const Frame& ui) {

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "realmap/services/http.h"
-#include "realmap/tiles.h"
+#include "realmap/services/tile_source.h"
 
 namespace {
 

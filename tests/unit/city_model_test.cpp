@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "city/city.h"
+#include "support/hand_city.h"
 
 namespace {
 
@@ -10,14 +11,8 @@ constexpr float kFloatMax = 3.4028235e38f;
 
 // A 100 m square: edge 0 north (0-1), 1 east (1-2), 2 west (0-3), 3 south (3-2).
 City square() {
-  City city;
-  city.nodes = {{{0, 2}, {0, 0}}, {{0, 1}, {100, 0}}, {{1, 3}, {100, 100}}, {{2, 3}, {0, 100}}};
-  city.edges = {Edge{"Nord", 0, 1, 100}, Edge{"Est", 1, 2, 100}, Edge{"Ouest", 0, 3, 100},
-                Edge{"Sud", 3, 2, 100}};
-  city.cols = 2;
-  city.width = 100;
-  city.height = 100;
-  return city;
+  return hand_city({{0, 0}, {100, 0}, {100, 100}, {0, 100}},
+                   {{0, 1, 100, 0, "Nord"}, {1, 2, 100, 0, "Est"}, {0, 3, 100, 0, "Ouest"}, {3, 2, 100, 0, "Sud"}});
 }
 
 struct NearestCase {

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "support/hand_city.h"
-#include "support/offline_services.h"
 #include "app/kit/format.h"
-#include "shell/ravelune_app.h"
+#include "app/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "common/xorshift.h"
@@ -21,10 +20,9 @@ namespace {
 float ring_metres(float seconds) { return (seconds - 4) * 25; }
 
 // The app on a given city, with the community's own posts held back unless a test asks for them.
-struct App : RaveluneApp {
-  explicit App(City c) : RaveluneApp(offline_services()) {
+struct App : SimCity {
+  explicit App(City c) {
     city = std::move(c);
-    real_mode = false;
     next_spawn = 1e12;
   }
 };
@@ -50,7 +48,7 @@ struct LoopTrip : App {
   }
 };
 
-std::vector<std::string> toast_texts(const RaveluneApp& app) {
+std::vector<std::string> toast_texts(const SimCity& app) {
   std::vector<std::string> out;
   for (const Toast& t : app.toasts) out.push_back(t.text);
   return out;
@@ -65,7 +63,7 @@ struct Spawn {
   uint64_t rng_after = 0;
 };
 
-Spawn expected_spawn(const RaveluneApp& app, bool startup) {
+Spawn expected_spawn(const SimCity& app, bool startup) {
   Xorshift64 g{app.rng};
   Spawn out;
   const uint64_t r = g.next() % 100;
@@ -110,7 +108,7 @@ struct SpawnTally {
 };
 
 // One post checked field by field against the expectation, toast included.
-void check_spawn(RaveluneApp& app, bool startup, SpawnTally& tally) {
+void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
   const Spawn want = expected_spawn(app, startup);
   const size_t before = app.reports.size();
   const uint32_t next_id = app.next_report_id;

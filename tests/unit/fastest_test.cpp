@@ -12,6 +12,7 @@
 #include "app/traffic.h"
 #include "city/cities.h"
 #include "city/generate.h"
+#include "support/hand_city.h"
 
 namespace {
 
@@ -23,19 +24,14 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 // Edges: 0 north (0-1), 1 east (1-2), 2 west (0-3), 3 south (3-2), optionally 4 (2-4) to a fifth node.
 // Positions play no part in the search; the costs come from each test.
 City square(bool with_tail = false) {
-  City city;
-  city.nodes = {{{0, 2}, {0, 0}}, {{0, 1}, {170, 0}}, {{1, 3}, {170, 170}}, {{2, 3}, {0, 170}}};
-  city.edges = {Edge{"Nord", 0, 1, 170}, Edge{"Est", 1, 2, 170}, Edge{"Ouest", 0, 3, 170},
-                Edge{"Sud", 3, 2, 170}};
+  std::vector<Vec2> nodes = {{0, 0}, {170, 0}, {170, 170}, {0, 170}};
+  std::vector<Road> roads = {{0, 1, 170, 0, "Nord"}, {1, 2, 170, 0, "Est"}, {0, 3, 170, 0, "Ouest"},
+                             {3, 2, 170, 0, "Sud"}};
   if (with_tail) {
-    city.nodes.push_back({{4}, {340, 170}});
-    city.nodes[2].edges.push_back(4);
-    city.edges.push_back(Edge{"Queue", 2, 4, 170});
+    nodes.push_back({340, 170});
+    roads.push_back({2, 4, 170, 0, "Queue"});
   }
-  city.cols = 2;
-  city.width = 170;
-  city.height = 170;
-  return city;
+  return hand_city(nodes, roads);
 }
 
 auto rule(const Costs& costs) {

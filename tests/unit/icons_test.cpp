@@ -7,25 +7,14 @@
 
 #include "app/kit/fonts.h"
 #include "app/kit/imgui_color.h"
+#include "support/headless_context.h"
 
 namespace {
 
 // Headless frames; anti-aliasing is off where exact geometry is checked, so every vertex lies on the shape.
 class IconsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ctx_ = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {800, 600};
-    io.DeltaTime = 1.0f / 60.0f;
-    io.Fonts->AddFontDefault();
-    io.Fonts->Build();
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(ctx_); }
+  HeadlessContext headless{ImVec2(800, 600), HeadlessFonts::Builtin};
 
   ImDrawList* begin_frame() {
     ImGui::NewFrame();
@@ -41,8 +30,6 @@ class IconsTest : public ::testing::Test {
     ImGui::End();
     ImGui::Render();
   }
-
-  ImGuiContext* ctx_ = nullptr;
 };
 
 std::vector<ImDrawVert> added_since(const ImDrawList* dl, int start) {
@@ -75,19 +62,20 @@ std::vector<ColourRun> runs_of(const std::vector<ImDrawVert>& verts) {
 const ImVec2 centre = {400, 300};
 constexpr Rgba ink = rgb(30, 34, 44);
 
+// The head's three corners at size 100 around (400, 300), as drawn: the tip, then the two ends of the base.
 struct ArrowCase {
   Turn turn;
-  ImVec2 prev, tip;  // last two points of the path, in icon units
+  ImVec2 tip, b1, b2;
 };
 
 const ArrowCase arrow_cases[] = {
-    {Turn::Straight, {0, 0.48f}, {0, -0.5f}},
-    {Turn::SlightLeft, {0.1f, 0.05f}, {-0.38f, -0.45f}},
-    {Turn::SlightRight, {-0.1f, 0.05f}, {0.38f, -0.45f}},
-    {Turn::Left, {0.22f, -0.05f}, {-0.5f, -0.05f}},
-    {Turn::Right, {-0.22f, -0.05f}, {0.5f, -0.05f}},
-    {Turn::SharpLeft, {0.2f, -0.35f}, {-0.38f, 0.3f}},
-    {Turn::SharpRight, {-0.2f, -0.35f}, {0.38f, 0.3f}},
+    {Turn::Straight, {400, 250}, {424, 282}, {376, 282}},
+    {Turn::SlightLeft, {362, 255}, {401.474304f, 261.463654f}, {366.847717f, 294.70517f}},
+    {Turn::SlightRight, {438, 255}, {433.152283f, 294.70517f}, {398.525696f, 261.463654f}},
+    {Turn::Left, {350, 295}, {382, 271}, {382, 319}},
+    {Turn::Right, {450, 295}, {418, 319}, {418, 271}},
+    {Turn::SharpLeft, {362, 330}, {365.397827f, 290.144562f}, {401.212585f, 322.102386f}},
+    {Turn::SharpRight, {438, 330}, {398.787415f, 322.102386f}, {434.602173f, 290.144562f}},
 };
 
 // The head ends the drawing: a triangle from the tip, its base 0.32 size back along the last leg, 0.48 wide.
@@ -103,14 +91,15 @@ TEST_F(IconsTest, ArrowHeadSitsOnTheTipOfEveryTurn) {
     for (const ImDrawVert& x : v) EXPECT_EQ(x.col, to_imu32(ink));
 
     const ImVec2 tip = v[v.size() - 3].pos, b1 = v[v.size() - 2].pos, b2 = v[v.size() - 1].pos;
-    EXPECT_EQ(tip.x, centre.x + c.tip.x * s);
-    EXPECT_EQ(tip.y, centre.y + c.tip.y * s);
+    EXPECT_EQ(tip.x, c.tip.x);
+    EXPECT_EQ(tip.y, c.tip.y);
+    EXPECT_NEAR(b1.x, c.b1.x, 1e-3f);  // the base, across the last leg
+    EXPECT_NEAR(b1.y, c.b1.y, 1e-3f);
+    EXPECT_NEAR(b2.x, c.b2.x, 1e-3f);
+    EXPECT_NEAR(b2.y, c.b2.y, 1e-3f);
     const ImVec2 base = {(b1.x + b2.x) / 2, (b1.y + b2.y) / 2};
     const ImVec2 back = {tip.x - base.x, tip.y - base.y};
-    const ImVec2 leg = {c.tip.x - c.prev.x, c.tip.y - c.prev.y};
     EXPECT_NEAR(std::hypot(back.x, back.y), 0.32f * s, 1e-3f);
-    EXPECT_NEAR(back.x * leg.y - back.y * leg.x, 0.0f, 1e-3f);  // along the last leg
-    EXPECT_GT(back.x * leg.x + back.y * leg.y, 0.0f);
     EXPECT_NEAR(std::hypot(b2.x - b1.x, b2.y - b1.y), 0.48f * s, 1e-3f);
     EXPECT_NEAR((b2.x - b1.x) * back.x + (b2.y - b1.y) * back.y, 0.0f, 1e-2f);
     // Clockwise on screen (y down), which ImGui's anti-aliased fill needs.

@@ -327,7 +327,7 @@ TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
 
 TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
   RealMap rm(offline());
-  FakeHost host;
+  NullHost host;
   const std::vector<RouteInfo> list = {meridian_route(5000, 600), shifted_east(meridian_route(7000, 700), 400)};
   rm.clock = 1000;
   rm.seq = 5;
@@ -574,7 +574,7 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
 }
 
 TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
-  FakeHost host;
+  NullHost host;
   const RouteInfo route = meridian_route(8000);
   // A failed reroute is silent; the drive goes on.
   {
@@ -617,7 +617,7 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
 
 TEST(RealDemo, StartAsksForTheEiffelTowerAndFailsWithoutARouter) {
   RealMap rm(offline());
-  FakeHost host;
+  NullHost host;
   rm.start_demo();
   EXPECT_TRUE(rm.demo_pending);
   ASSERT_TRUE(rm.place);
@@ -641,7 +641,7 @@ TEST(RealDemo, StartAsksForTheEiffelTowerAndFailsWithoutARouter) {
 
 TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
   RealMap rm(offline());
-  FakeHost host;
+  NullHost host;
   const RouteInfo first = meridian_route(5000, 500), second = shifted_east(meridian_route(5600, 560), 400);
   rm.clock = 1000;
   rm.seq = 7;

@@ -107,7 +107,7 @@ TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
 TEST(Pacing, RequestsOvertakenWhileWaitingAreNeverSent) {
   ServiceStubs stubs;
   RealMap rm{stubs.urls()};
-  FakeHost host;
+  NullHost host;
   rm.repaint = [] {};
   const auto start = clock_type::now();
   for (int i = 0; i < 5; ++i) rm.reverse(world_from_lon_lat(2.35 + 0.001 * i, 48.86));

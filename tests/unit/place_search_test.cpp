@@ -293,7 +293,7 @@ TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
 class Answers : public ::testing::Test {
  protected:
   RealMap rm{offline_services()};
-  FakeHost host;
+  NullHost host;
   const std::vector<PlaceHit> two{{"Lyon", "", "city", world_from_lon_lat(4.832, 45.7578)},
                                   {"Nice", "", "city", world_from_lon_lat(7.262, 43.7102)}};
   void post(Resp r) {

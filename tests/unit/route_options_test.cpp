@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/offline_services.h"
+#include "support/hand_city.h"
 #include "app/kit/format.h"
-#include "shell/ravelune_app.h"
+#include "app/sim_city.h"
 #include "app/traffic.h"
 #include "city/cities.h"
 #include "city/generate.h"
@@ -19,32 +19,11 @@ namespace {
 
 constexpr float quarter_turn = 1.5707964f;  // a phase where the traffic wave peaks at clock 0
 
-struct Road {
-  size_t a;
-  size_t b;
-  float length;
-  uint8_t road_class = 0;
-  const char* name = "Rue";
-  float congestion = 0;
-  float phase = 0;
-};
-
-// A hand-built city: nodes at the positions, edges in the given order, each node's list ascending.
-City make_city(const std::vector<Vec2>& positions, const std::vector<Road>& roads) {
-  City city;
-  for (Vec2 p : positions) {
-    city.nodes.push_back(Node{{}, p});
-    city.width = std::max(city.width, p.x);
-    city.height = std::max(city.height, p.y);
-  }
-  for (size_t i = 0; i < roads.size(); ++i) {
-    const Road& r = roads[i];
-    city.edges.push_back(Edge{r.name, r.a, r.b, r.length, r.congestion, r.phase, r.road_class});
-    city.nodes[r.a].edges.push_back(i);
-    city.nodes[r.b].edges.push_back(i);
-  }
-  city.cols = 2;
-  return city;
+// A hand-built city whose roads without a name of their own are all "Rue".
+City make_city(const std::vector<Vec2>& positions, std::vector<Road> roads) {
+  for (Road& r : roads)
+    if (!r.name) r.name = "Rue";
+  return hand_city(positions, roads);
 }
 
 // 1000 m × 500 m: nodes 0 north-west, 1 north-east, 2 south-east, 3 south-west; edges 0 north (0-1),
@@ -84,11 +63,11 @@ Report report(size_t edge, ReportKind kind) {
   return r;
 }
 
-void close_edges(RaveluneApp& app, const std::vector<size_t>& edges) {
+void close_edges(SimCity& app, const std::vector<size_t>& edges) {
   for (size_t e : edges) app.reports.push_back(report(e, ReportKind::Closed));
 }
 
-std::vector<std::vector<size_t>> option_edges(const RaveluneApp& app) {
+std::vector<std::vector<size_t>> option_edges(const SimCity& app) {
   std::vector<std::vector<size_t>> out;
   for (const RouteOption& o : app.options) out.push_back(o.edges);
   return out;
@@ -202,7 +181,7 @@ TEST(RouteOptionTest, FastestFirstAndAnAlternativeOnlyWhenItDiffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = rectangle(c.north_east_class);
     app.avoid_fast = c.avoid_fast;
     close_edges(app, c.closed);
@@ -232,7 +211,7 @@ TEST(RouteOptionTest, AlternativeCountsTheFastestStreetsEightyPercentDearer) {
   const Case cases[] = {{145, 2},   // 42.8 s: 1.75 times the direct street
                         {155, 1}};  // 45.2 s: 1.85 times
   for (const Case& c : cases) {
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = make_city({{0, 0}, {85, 120}, {170, 0}},
                          {{0, 2, 170, 0, "Rue Directe"}, {0, 1, c.detour_edge}, {1, 2, c.detour_edge}});
     app.dest_node = 2;
@@ -244,7 +223,7 @@ TEST(RouteOptionTest, AlternativeCountsTheFastestStreetsEightyPercentDearer) {
 }
 
 TEST(RouteOptionTest, NoOptionWithoutDestinationOrWhenAlreadyThere) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = rectangle();
   app.start_node = 2;
   app.dest_node = 0;
@@ -268,7 +247,7 @@ TEST(RouteOptionTest, SelectedIsClampedToTheOptions) {
   };
   const Case cases[] = {{5, {}, 2, 1}, {1, {}, 2, 1}, {0, {}, 2, 0}, {1, {1}, 1, 0}, {3, {1, 3}, 0, 0}};
   for (const Case& c : cases) {
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = rectangle();
     close_edges(app, c.closed);
     app.dest_node = 2;
@@ -281,7 +260,7 @@ TEST(RouteOptionTest, SelectedIsClampedToTheOptions) {
 }
 
 TEST(RouteOptionTest, AvoidingFastRoadsTriplesRingTimesInTheCards) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = rectangle(3);
   const float north = *app.edge_time(0);
   const float east = *app.edge_time(1);
@@ -325,7 +304,7 @@ TEST(RouteOptionTest, MainStreetCarriesMostLengthAndTiesGoToTheFirstMet) {
     SCOPED_TRACE(c.what);
     std::vector<Road> roads;
     for (auto [name, length] : c.streets) roads.push_back({0, 0, length, 0, name});
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = row(roads);
     Path path = along_row(roads.size());
     if (c.backwards) {
@@ -339,7 +318,7 @@ TEST(RouteOptionTest, MainStreetCarriesMostLengthAndTiesGoToTheFirstMet) {
     EXPECT_EQ(o.edges, copy.edges);
   }
 
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = row({{0, 0, 100, 0, "Rue A"}});
   RouteOption empty = app.option_from(Path{{0}, {}});
   EXPECT_EQ(empty.main_street, "");
@@ -357,7 +336,7 @@ TEST(RouteOptionTest, DenseTrafficAndReportHits) {
   roads[6].phase = quarter_turn;
   roads[7].congestion = 0.3f;  // wave 0.715 at its peak, with a danger (0.75): fluid
   roads[7].phase = quarter_turn;
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = row(roads);
   using K = ReportKind;
   app.reports = {report(1, K::Jam),    report(1, K::Police), report(2, K::Accident), report(3, K::Police),
@@ -379,7 +358,7 @@ TEST(RouteOptionTest, ExactlyTwoHundredFiftyMetresOfDenseTrafficReadsFluid) {
   const Case cases[] = {{50.0f, "Trafic fluide · 2 signalements"},
                         {50.5f, "Trafic dense sur 250 m · 2 signalements"}};
   for (const Case& c : cases) {
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = row({{0, 0, 200}, {0, 0, c.second_slow}, {0, 0, 300}});
     app.reports = {report(0, ReportKind::Jam), report(1, ReportKind::Accident)};
     RouteOption o = app.option_from(along_row(3));
@@ -436,7 +415,7 @@ TEST(RouteOptionTest, TagComparesWithTheFastestOption) {
 TEST(RouteOptionTest, CatalogueMaisonToTravail) {
   const std::vector<CityConfig> all = cities::all();
   for (size_t i = 0; i < all.size(); ++i) {
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = generate(all[i]);
     SCOPED_TRACE(std::string(app.city.name));
     app.start_node = app.city.places[0].node;
@@ -466,7 +445,7 @@ TEST(RouteOptionTest, CatalogueMaisonToTravail) {
 // --- Planning ---
 
 TEST(PlanTest, ResetsSearchArrivalAndSelection) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = rectangle();
   app.arrival = Arrival{"Ancienne", 12, 3400};
   app.query = "gare";
@@ -506,7 +485,7 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = rectangle();
     close_edges(app, c.closed);
     app.map_rect = c.map;
@@ -516,7 +495,7 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
   }
 
   // A 4 km road in a small map would need 0.05: at least 0.2.
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = make_city({{0, 0}, {4000, 0}}, {{0, 1, 4000}});
   app.map_rect = {{0, 0}, {300, 300}};
   app.plan(1, "Loin");
@@ -525,7 +504,7 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
 }
 
 TEST(PlanTest, ToTheCarsNodeGivesNoOptionAndFitsOnIt) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = generate(cities::all()[0]);
   app.start_node = app.city.places[0].node;
   app.map_rect = {{0, 0}, {500, 400}};
@@ -595,7 +574,7 @@ TEST(ManeuverTest, BendAnglesAndStreetNames) {
   };
   for (const Bend& b : cases) {
     SCOPED_TRACE(b.what);
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = bend_city(b);
     app.driving = true;
     app.cur_edge = 0;
@@ -612,7 +591,7 @@ TEST(ManeuverTest, BendAnglesAndStreetNames) {
 }
 
 TEST(ManeuverTest, DrivenBackwardsARightBendIsALeftTurn) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = bend_city({"", {114.715286f, 163.830399f}, false, std::nullopt});
   app.driving = true;
   app.cur_edge = 2;
@@ -647,7 +626,7 @@ TEST(ManeuverTest, AtMostTheMaximumAndArriveOnlyWhenThereIsRoom) {
                                {4, 5, 170, 0, "Rue 4"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.upcoming.size() << " edges ahead, max " << c.max);
-    RaveluneApp app(offline_services());
+    SimCity app;
     app.city = city;
     app.driving = true;
     app.cur_edge = 0;
@@ -661,7 +640,7 @@ TEST(ManeuverTest, AtMostTheMaximumAndArriveOnlyWhenThereIsRoom) {
 }
 
 TEST(ManeuverTest, NoTripNoManeuver) {
-  RaveluneApp app(offline_services());
+  SimCity app;
   app.city = bend_city({"", {186.71608f, 71.673584f}, false, std::nullopt});
   app.upcoming = {1, 2};
   app.dest_name = "Gare";

@@ -7,8 +7,7 @@
 #include <vector>
 #include <string>
 
-#include "support/offline_services.h"
-#include "shell/ravelune_app.h"
+#include "app/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 // The trip invariant: the car's edge joins its two nodes and each edge ahead starts where the
 // previous one ends.
-::testing::AssertionResult route_chains(const RaveluneApp& app) {
+::testing::AssertionResult route_chains(const SimCity& app) {
   const Edge& cur = app.city.edges[app.cur_edge];
   if (!((cur.a == app.from_node && cur.b == app.to_node) || (cur.b == app.from_node && cur.a == app.to_node)))
     return ::testing::AssertionFailure() << "current edge " << app.cur_edge << " does not join the car's nodes";
@@ -35,8 +34,7 @@ namespace {
 // An hour of simulated time at ×10 in one catalogue city, one trip after another between the places,
 // the community posting and the reroute check running all along.
 void soak(const std::vector<CityConfig>& catalogue, size_t index) {
-  RaveluneApp app(offline_services());
-  app.real_mode = false;
+  SimCity app;
   app.cities = catalogue;
   app.load_city(index);
   app.sim_speed = 10;

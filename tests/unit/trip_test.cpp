@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_city.h"
 #include "support/hand_city.h"
-#include "support/offline_services.h"
-#include "shell/ravelune_app.h"
 
 namespace {
 
 // The app on a hand-built city, the community silenced so that only the car moves.
-struct QuietApp : RaveluneApp {
-  explicit QuietApp(City c) : RaveluneApp(offline_services()) {
+struct QuietApp : SimCity {
+  explicit QuietApp(City c) {
     city = std::move(c);
-    real_mode = false;
     next_spawn = 1e12;
   }
 
