@@ -113,22 +113,11 @@ std::vector<Maneuver> SimCity::maneuvers(size_t max) const {
   for (size_t e : upcoming) {
     const Edge& edge = city.edges[e];
     size_t c = edge.a == b ? edge.b : edge.a;
-    Vec2 i = city.nodes[b].pos - city.nodes[a].pos;
-    Vec2 o = city.nodes[c].pos - city.nodes[b].pos;
-    float angle = std::atan2(i.x * o.y - i.y * o.x, i.x * o.x + i.y * o.y) * 57.29578f;
-    float size = std::fabs(angle);
-    std::optional<Turn> turn;
-    if (size < 22.0f) {
-      if (edge.name != city.edges[p].name) turn = Turn::Straight;
-    } else if (size < 55.0f) {
-      turn = angle > 0 ? Turn::SlightRight : Turn::SlightLeft;
-    } else if (size < 140.0f) {
-      turn = angle > 0 ? Turn::Right : Turn::Left;
-    } else {
-      turn = angle > 0 ? Turn::SharpRight : Turn::SharpLeft;
-    }
-    if (turn) {
-      out.push_back(Maneuver{*turn, edge.name, d});
+    const Turn turn = turn_from_angle(turn_angle(city.nodes[b].pos - city.nodes[a].pos,
+                                                 city.nodes[c].pos - city.nodes[b].pos));
+    // Going straight on is said only where the street changes its name.
+    if (turn != Turn::Straight || edge.name != city.edges[p].name) {
+      out.push_back(Maneuver{turn, edge.name, d});
       if (out.size() >= max) return out;
     }
     d += edge.length;

@@ -89,10 +89,9 @@ void SimCity::step(float dt) {
     if (!upcoming.empty()) {
       const Edge& next = city.edges[upcoming.front()];
       size_t c = next.a == to_node ? next.b : next.a;
-      Vec2 i = city.nodes[to_node].pos - city.nodes[from_node].pos;
-      Vec2 o = city.nodes[c].pos - city.nodes[to_node].pos;
-      float angle = std::atan2(i.x * o.y - i.y * o.x, i.x * o.x + i.y * o.y) * 57.29578f;
-      if (std::fabs(angle) >= 22.0f && length - progress < 45.0f) target = std::min(target, 22.0f);
+      const Turn turn = turn_from_angle(turn_angle(city.nodes[to_node].pos - city.nodes[from_node].pos,
+                                                   city.nodes[c].pos - city.nodes[to_node].pos));
+      if (turn != Turn::Straight && length - progress < 45.0f) target = std::min(target, 22.0f);
     }
     speed += std::min(0.7f * sim_dt, 1.0f) * (target - speed);
     progress += speed / 3.6f * sim_dt;

@@ -1,5 +1,7 @@
 #include "route/turn.h"
 
+#include <cmath>
+
 namespace {
 
 // Every phrase but Arrive's ends with the street, so only the words before it differ.
@@ -27,4 +29,17 @@ std::string phrase(Turn turn, std::string_view street) {
   out.reserve(lead.size() + street.size());
   out.append(lead).append(street);
   return out;
+}
+
+float turn_angle(Vec2 in, Vec2 out) {
+  return std::atan2(in.x * out.y - in.y * out.x, in.x * out.x + in.y * out.y) * 57.29578f;
+}
+
+Turn turn_from_angle(float degrees) {
+  const float size = std::fabs(degrees);
+  const bool right = degrees > 0;
+  if (!(size >= 22.0f)) return Turn::Straight;
+  if (size < 55.0f) return right ? Turn::SlightRight : Turn::SlightLeft;
+  if (size < 140.0f) return right ? Turn::Right : Turn::Left;
+  return right ? Turn::SharpRight : Turn::SharpLeft;
 }

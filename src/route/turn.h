@@ -3,8 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/vec2.h"
+
 // The kind of a maneuver, shared by the simulated city and the real map.
 enum class Turn : uint8_t { Straight, SlightLeft, SlightRight, Left, Right, SharpLeft, SharpRight, Arrive };
 
 // The French instruction for `turn` on `street`; the street is inserted unchanged and ignored by Arrive.
 std::string phrase(Turn turn, std::string_view street);
+
+// The signed angle in degrees from the heading `in` to the heading `out`. The city's y grows downwards
+// (as on screen), so a positive angle is a clockwise, right-hand turn.
+float turn_angle(Vec2 in, Vec2 out);
+
+// The maneuver of a turn by `degrees`: Straight below 22°, slight below 55°, plain below 140°, sharp
+// beyond; to the right when positive. An angle that is not a number is no turn either (Straight).
+Turn turn_from_angle(float degrees);

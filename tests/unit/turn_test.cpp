@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct PhraseCase {
@@ -34,6 +36,29 @@ TEST(TurnTest, ValuesAreOneByteInOrder) {
   EXPECT_EQ(static_cast<int>(Turn::Straight), 0);
   EXPECT_EQ(static_cast<int>(Turn::SharpRight), 6);
   EXPECT_EQ(static_cast<int>(Turn::Arrive), 7);
+}
+
+// The bends of both the maneuver list and the car's braking: each limit belongs to the stronger turn.
+TEST(TurnTest, FromAngle) {
+  struct Case {
+    float degrees;
+    Turn turn;
+  };
+  const Case cases[] = {
+      {0.0f, Turn::Straight},      {21.9f, Turn::Straight},     {-21.9f, Turn::Straight},
+      {22.0f, Turn::SlightRight},  {-22.0f, Turn::SlightLeft},  {54.9f, Turn::SlightRight},
+      {55.0f, Turn::Right},        {-55.0f, Turn::Left},        {139.9f, Turn::Right},
+      {140.0f, Turn::SharpRight},  {-140.0f, Turn::SharpLeft},  {-180.0f, Turn::SharpLeft},
+      {std::numeric_limits<float>::quiet_NaN(), Turn::Straight},
+  };
+  for (const Case& c : cases) EXPECT_EQ(turn_from_angle(c.degrees), c.turn) << c.degrees;
+}
+
+// y grows downwards: east then south is a right-hand turn.
+TEST(TurnTest, AngleIsPositiveToTheRight) {
+  EXPECT_FLOAT_EQ(turn_angle(Vec2{1, 0}, Vec2{0, 1}), 90.0f);
+  EXPECT_FLOAT_EQ(turn_angle(Vec2{1, 0}, Vec2{0, -1}), -90.0f);
+  EXPECT_EQ(turn_angle(Vec2{0, 0}, Vec2{1, 0}), 0.0f);  // no heading yet: no turn
 }
 
 }  // namespace
