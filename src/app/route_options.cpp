@@ -98,11 +98,7 @@ void SimCity::plan(size_t node, std::string name) {
     include(dest_node);
     include(start_node);
   }
-  float ax = std::max(map_rect.width() - 160.0f, 200.0f);
-  float ay = std::max(map_rect.height() - 220.0f, 200.0f);
-  zoom = std::clamp(std::min(ax / std::max(hi.x - lo.x, 200.0f), ay / std::max(hi.y - lo.y, 200.0f)), 0.2f, 1.6f);
-  view_center = Vec2{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
-  follow = false;
+  fit_view(lo, hi);
 }
 
 std::vector<Maneuver> SimCity::maneuvers(size_t max) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/side_panel.h"
+#include "app/kit/fit.h"
 #include "app/kit/widgets.h"
 #include "city/cities.h"
 #include "city/generate.h"
@@ -48,15 +49,15 @@ void SimCity::load_city(uint64_t i) {
   speed = 0;
   for (int k = 0; k < 8; ++k) spawn_community(true);
 
-  // Fit the whole city in the last map rectangle.
-  float ax = std::max(map_rect.width() - 160.0f, 200.0f);
-  float ay = std::max(map_rect.height() - 220.0f, 200.0f);
-  float sx = std::max(city.width, 200.0f);
-  float sy = std::max(city.height, 200.0f);
-  zoom = std::clamp(std::min(ax / sx, ay / sy), 0.2f, 1.6f);
-  view_center = Vec2{city.width / 2, city.height / 2};
-  follow = false;
+  fit_view(Vec2{0, 0}, Vec2{city.width, city.height});  // the whole city
   toast_long(toasts, "Bienvenue à " + std::string(city.name) + " !", colors::accent_blue, 5.0);
+}
+
+void SimCity::fit_view(Vec2 lo, Vec2 hi) {
+  // The margins leave room for the cards over the map.
+  zoom = std::clamp(fit_scale(map_rect, 160.0f, 220.0f, hi.x - lo.x, hi.y - lo.y, 200.0f), 0.2f, 1.6f);
+  view_center = Vec2{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+  follow = false;
 }
 
 bool SimCity::ui(const Palette& palette, float dt) {

@@ -83,6 +83,8 @@ struct SimCity {
 
   // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
   void load_city(uint64_t i);
+  // Zoom and centre on the box from lo to hi in the last map rectangle; stops following the car.
+  void fit_view(Vec2 lo, Vec2 hi);
 
   // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
   void step(float dt);

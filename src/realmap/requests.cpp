@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "realmap/real_map.h"
+#include "app/kit/fit.h"
 #include "common/utf8.h"
 #include "realmap/services/http.h"
 #include "realmap/services/http_errors.h"
@@ -60,10 +61,8 @@ void RealMap::fit_view(const std::vector<WorldPoint>& pts) {
     y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
   }
   view_center = WorldPoint{(x0 + x1) / 2, (y0 + y1) / 2};
-  const double aw = std::max(static_cast<double>(map_rect.width()) - 160, 200.0);
-  const double ah = std::max(static_cast<double>(map_rect.height()) - 200, 200.0);
-  const double sw = std::max(x1 - x0, 1e-9), sh = std::max(y1 - y0, 1e-9);
-  zoom = std::clamp(std::log2(std::min(aw / sw, ah / sh)), 3.0, 17.0);
+  // A world unit is 2^zoom points; a box without extent (one point) comes out at the clamp's 17.
+  zoom = std::clamp(std::log2(fit_scale(map_rect, 160.0, 200.0, x1 - x0, y1 - y0, 1e-9)), 3.0, 17.0);
   follow = false;
 }
 

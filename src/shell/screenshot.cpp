@@ -71,11 +71,7 @@ void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo
   app.next_spawn = 1'000'000'000.0;
   if (demo && *demo == "city") {
     app.map_rect = ScreenRect{{0, 0}, {1020, 840}};
-    app.zoom = std::clamp(std::min(860.0f / std::max(app.city.width, 200.0f),
-                                   620.0f / std::max(app.city.height, 200.0f)),
-                          0.2f, 1.6f);
-    app.view_center = Vec2{app.city.width / 2, app.city.height / 2};
-    app.follow = false;
+    app.fit_view(Vec2{0, 0}, Vec2{app.city.width, app.city.height});
     return;
   }
   app.plan(app.city.places[1].node, "Travail");
