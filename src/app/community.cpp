@@ -2,24 +2,10 @@
 #include <cmath>
 
 #include "app/kit/format.h"
+#include "app/kit/ledger.h"
 #include "app/sim_city.h"
-#include "common/xorshift.h"
 
 namespace {
-
-uint64_t draw(uint64_t& state) {
-  Xorshift64 g{state};
-  uint64_t x = g.next();
-  state = g.state;
-  return x;
-}
-
-float draw_uniform(uint64_t& state) {
-  Xorshift64 g{state};
-  float u = g.uniform();
-  state = g.state;
-  return u;
-}
 
 ReportKind community_kind(uint64_t r) {
   if (r < 30) return ReportKind::Jam;
@@ -38,6 +24,8 @@ float path_time(const EdgeTimes& times, const std::vector<size_t>& edges) {
   return sum;
 }
 
+Ledger ledger_of(SimCity& sim) { return Ledger{sim.handled, sim.points, sim.toasts}; }
+
 }  // namespace
 
 Vec2 SimCity::report_pos(const Report& report) const {
@@ -48,33 +36,33 @@ Vec2 SimCity::report_pos(const Report& report) const {
 Report& SimCity::push_report(ReportKind kind, size_t edge, std::string_view author, float t,
                                        double offset) {
   uint32_t id = next_report_id++;
-  uint64_t s1 = draw(rng);
-  uint64_t s2 = draw(rng);
+  uint64_t s1 = rng.next();
+  uint64_t s2 = rng.next();
   reports.push_back(Report{std::string(author), edge, clock + offset, id, t, static_cast<uint32_t>(s1 % 6),
                            static_cast<uint32_t>(s2 % 4), kind});
   return reports.back();
 }
 
 void SimCity::spawn_community(bool startup) {
-  ReportKind kind = community_kind(draw(rng) % 100);
+  ReportKind kind = community_kind(rng.next() % 100);
   std::optional<size_t> edge;
   bool on_route = false;
-  if (driving && !upcoming.empty() && draw_uniform(rng) < 0.5f) {
+  if (driving && !upcoming.empty() && rng.uniform() < 0.5f) {
     size_t n = std::min<size_t>(upcoming.size(), 8);
-    edge = upcoming[draw(rng) % n];
+    edge = upcoming[rng.next() % n];
     on_route = true;
   }
   if (!on_route) {
-    uint64_t y = draw(rng);
+    uint64_t y = rng.next();
     if (city.edges.empty()) return;
     edge = static_cast<size_t>(y % city.edges.size());
   }
   if (driving && *edge == cur_edge) return;
   if (std::any_of(reports.begin(), reports.end(), [&](const Report& r) { return r.edge == *edge; })) return;
-  std::string_view author = driver_names[draw(rng) % driver_names.size()];
-  float t = 0.25f + 0.5f * draw_uniform(rng);
+  std::string_view author = driver_names[rng.next() % driver_names.size()];
+  float t = 0.25f + 0.5f * rng.uniform();
   if (startup) {
-    double offset = -500.0 * static_cast<double>(draw_uniform(rng));
+    double offset = -500.0 * static_cast<double>(rng.uniform());
     push_report(kind, *edge, author, t, offset);
     reports_changed = true;
     return;
@@ -94,7 +82,7 @@ void SimCity::community_step() {
 
   if (clock >= next_spawn) {
     spawn_community(false);
-    next_spawn = clock + 30.0 + 40.0 * static_cast<double>(draw_uniform(rng));
+    next_spawn = clock + 30.0 + 40.0 * static_cast<double>(rng.uniform());
   }
 
   if (driving) {
@@ -131,40 +119,23 @@ void SimCity::check_reroute() {
   reports_changed = false;
 }
 
+// The user's answers and own reports earn and say what they do on the real map too (Ledger); the
+// simulated city also counts confirmations, and a removed or new report rechecks the routes.
+
 void SimCity::add_my_report(ReportKind kind, size_t edge, float t) {
-  Report& r = push_report(kind, edge, "Vous", t, 0.0);
-  r.thanks = 0;
-  r.confirmations = 0;
-  handled.insert(r.id);
-  points += 10;
+  Report& mine = ledger_of(*this).post_mine(
+      kind, [&](std::string_view author) -> Report& { return push_report(kind, edge, author, t, 0.0); });
+  mine.confirmations = 0;
   my_reports += 1;
   reports_changed = true;
-  toast_long(toasts, "Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points",
-             kind_color(kind), 5.0);
 }
 
-void SimCity::thank_report(uint32_t id) {
-  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
-  if (it == reports.end()) return;
-  it->thanks += 1;
-  handled.insert(id);
-  toast_long(toasts, "Vous avez remercié " + it->author, colors::success_green, 5.0);
-}
+void SimCity::thank_report(uint32_t id) { ledger_of(*this).thank(reports, id); }
 
 void SimCity::confirm_report(uint32_t id) {
-  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
-  if (it == reports.end()) return;
-  it->confirmations += 1;
-  handled.insert(id);
-  points += 2;
-  toast_long(toasts, "Merci pour la confirmation · +2 points", colors::success_green, 5.0);
+  if (Report* r = ledger_of(*this).confirm(reports, id)) r->confirmations += 1;
 }
 
 void SimCity::remove_report(uint32_t id) {
-  auto it = std::find_if(reports.begin(), reports.end(), [id](const Report& r) { return r.id == id; });
-  if (it == reports.end()) return;
-  reports.erase(it);
-  points += 2;
-  reports_changed = true;
-  toast_long(toasts, "Signalement retiré · +2 points", colors::success_green, 5.0);
+  if (ledger_of(*this).remove(reports, id)) reports_changed = true;
 }

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cmath>
+#include <limits>
 
 #include "app/kit/format.h"
 #include "app/sim_city.h"

@@ -18,18 +18,13 @@
 #include "city/city_config.h"
 #include "common/screen_rect.h"
 #include "common/vec2.h"
+#include "common/xorshift.h"
 
 // One maneuver ahead: the turn, the street it leads onto, the distance from the car to its junction.
 struct Maneuver {
   Turn turn;
   std::string street;
   float distance;
-};
-
-// What is left of the running trip.
-struct Remaining {
-  float distance = 0;  // m
-  float time = 0;      // s
 };
 
 // The simulated city: the catalogue, the generated city, its trip and community, its toasts.
@@ -48,7 +43,7 @@ struct SimCity {
   std::vector<size_t> upcoming;
   std::vector<Toast> toasts;
   std::optional<Arrival> arrival;
-  uint64_t rng = 0xC0FFEE123456789Bull;
+  Xorshift64 rng{0xC0FFEE123456789Bull};  // the community's draws
   double clock = 0;
   Vec2 view_center;
   ScreenRect map_rect{{0, 0}, {1000, 800}};
@@ -125,7 +120,7 @@ struct SimCity {
   void stop_drive();
   void advance_edges();
   Vec2 car_pos() const;
-  Remaining remaining() const;
+  Remaining<float> remaining() const;  // what is left of the running trip
 
   // The community (community.cpp).
   Report& push_report(ReportKind kind, size_t edge, std::string_view author, float t, double offset);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "app/kit/format.h"
 #include "app/kit/clock.h"
@@ -65,8 +64,8 @@ Vec2 SimCity::car_pos() const {
   return a + (b - a) * f;
 }
 
-Remaining SimCity::remaining() const {
-  Remaining r;
+Remaining<float> SimCity::remaining() const {
+  Remaining<float> r;
   r.distance = std::max(city.edges[cur_edge].length - progress, 0.0f);
   r.time = r.distance / (std::max(edge_speed_kmh(cur_edge), 8.0f) / 3.6f);
   for (size_t e : upcoming) {

@@ -1,15 +1,25 @@
+// The real map's simulated drive on a real itinerary, and its reports.
+//
+// [SECTION] Index
+// [SECTION] What is left, and the arrival time
+// [SECTION] Starting and stopping
+// [SECTION] The drive: speed, arrival, the drive's reports, the reroute request
+// [SECTION] Itinerary reports and the reroute's answer
+// [SECTION] Demonstration
+// [SECTION] Reports: the alert, the draws, the user's answers
 #include <algorithm>
-#include <cmath>
 
+#include "app/kit/clock.h"
 #include "app/kit/format.h"
-#include "common/xorshift.h"
+#include "app/kit/ledger.h"
 #include "realmap/real_map.h"
 #include "realmap/services/route_geometry.h"
 
 namespace {
 
-constexpr Rgba green = rgb(20, 160, 100);
-constexpr Rgba orange = rgb(245, 140, 20);
+constexpr Rgba green = colors::success_green;
+constexpr Rgba orange = colors::report_orange;
+constexpr double toast_seconds = 5.0;
 
 float speed_factor(ReportKind k) {
   switch (k) {
@@ -31,15 +41,6 @@ double delay_of(ReportKind k) {
 
 bool blocks(ReportKind k) { return k == ReportKind::Jam || k == ReportKind::Accident || k == ReportKind::Closed; }
 
-uint64_t step(uint64_t& state) {
-  Xorshift64 g{state};
-  uint64_t s = g.next();
-  state = g.state;
-  return s;
-}
-
-float u_of(uint64_t s) { return static_cast<float>(s >> 40) * (1.0f / 16777216.0f); }
-
 // Where a point lies along the driven itinerary, remembered for the drive.
 std::optional<double> along_driven(const Nav& n, WorldPoint p) {
   for (const auto& [point, d] : n.along_cache)
@@ -50,12 +51,16 @@ std::optional<double> along_driven(const Nav& n, WorldPoint p) {
   return d;
 }
 
+Ledger ledger_of(RealMap& map) { return Ledger{map.handled, map.points, map.toasts}; }
+
 }  // namespace
+
+// [SECTION] What is left, and the arrival time
 
 WorldPoint RealMap::car_position() const { return nav ? point_at(nav->route, nav->progress).pos : me; }
 
-RealMap::Remaining RealMap::nav_remaining() const {
-  Remaining r;
+Remaining<double> RealMap::nav_remaining() const {
+  Remaining<double> r;
   if (!nav) return r;
   const RouteInfo& route = nav->route;
   r.distance = std::max(route.length - nav->progress, 0.0);
@@ -65,10 +70,9 @@ RealMap::Remaining RealMap::nav_remaining() const {
   return r;
 }
 
-std::string RealMap::nav_arrival_time() const {
-  double t = std::max(clock + nav_remaining().time + 29520.0, 0.0);
-  return fmt_clock_hhmm(std::trunc(t));
-}
+std::string RealMap::nav_arrival_time() const { return clock_time(clock, nav_remaining().time); }
+
+// [SECTION] Starting and stopping
 
 void RealMap::start_nav() {
   if (selected >= routes.size()) return;
@@ -77,7 +81,7 @@ void RealMap::start_nav() {
   zoom = 16.5;
   arrival.reset();
   next_report = clock + 40;
-  toast("C'est parti ! Arrivée prévue à " + nav_arrival_time(), green);
+  toast_long(toasts, "C'est parti ! Arrivée prévue à " + nav_arrival_time(), green, toast_seconds);
 }
 
 void RealMap::stop_nav() {
@@ -97,6 +101,8 @@ std::vector<std::pair<Step, double>> RealMap::steps_ahead(size_t max) const {
   }
   return out;
 }
+
+// [SECTION] The drive: speed, arrival, the drive's reports, the reroute request
 
 void RealMap::nav_step(float sim_dt) {
   if (!nav) return;
@@ -126,28 +132,27 @@ void RealMap::nav_step(float sim_dt) {
     nav.reset();
     routes.clear();
     points += 5;
-    toast("Vous êtes arrivé à destination", green);
+    toast_long(toasts, "Vous êtes arrivé à destination", green, toast_seconds);
     return;
   }
 
   if (clock < next_report) return;
-  const uint64_t s1 = step(rng);
-  next_report = clock + 35.0 + 35.0 * static_cast<double>(u_of(s1));
-  const uint64_t s2 = step(rng);
-  const double d = n.progress + 400.0 + 1200.0 * static_cast<double>(u_of(s2));
+  next_report = clock + 35.0 + 35.0 * static_cast<double>(rng.uniform());
+  const double d = n.progress + 400.0 + 1200.0 * static_cast<double>(rng.uniform());
   if (d >= n.route.length - 100.0) return;
   const WorldPoint pos = point_at(n.route, d).pos;
-  const uint64_t r = step(rng) % 10;
+  const uint64_t r = rng.next() % 10;
   const ReportKind kind = r <= 2 ? ReportKind::Police
                           : r <= 5 ? ReportKind::Jam
                           : r <= 7 ? ReportKind::Danger
                           : r == 8 ? ReportKind::Accident
                                    : ReportKind::Closed;
-  const std::string_view author = driver_names[step(rng) % 10];
+  const std::string_view author = driver_names[rng.next() % driver_names.size()];
   push_report(kind, pos, author, 0);
-  toast(std::string(author) + " signale : " + std::string(label(kind)) + " à " +
-            fmt_dist(static_cast<float>(d - n.progress)),
-        kind_color(kind));
+  toast_long(toasts,
+             std::string(author) + " signale : " + std::string(label(kind)) + " à " +
+                 fmt_dist(static_cast<float>(d - n.progress)),
+             kind_color(kind), toast_seconds);
 
   // Reroute when something blocks the way well ahead.
   if (reroute_pending) return;
@@ -163,21 +168,22 @@ void RealMap::nav_step(float sim_dt) {
   }
 }
 
+// [SECTION] Itinerary reports and the reroute's answer
+
 void RealMap::itinerary_reports(const std::vector<RouteInfo>& list) {
   for (size_t k = 0; k < list.size(); ++k) {
     const int c = k == 0 ? 3 : 2;
     for (int j = 0; j < c; ++j) {
-      const uint64_t s1 = step(rng);
-      const double d = ((static_cast<double>(u_of(s1)) * 0.8 + j) * 0.6 / c + 0.2) * list[k].length;
+      const double d = ((static_cast<double>(rng.uniform()) * 0.8 + j) * 0.6 / c + 0.2) * list[k].length;
       static constexpr ReportKind kinds[] = {ReportKind::Police, ReportKind::Danger, ReportKind::Jam,
                                              ReportKind::Accident};
-      const ReportKind kind = kinds[step(rng) % 4];
-      const std::string_view author = driver_names[step(rng) % 10];
-      const uint64_t s4 = step(rng);
+      const ReportKind kind = kinds[rng.next() % 4];
+      const std::string_view author = driver_names[rng.next() % driver_names.size()];
+      const float age = rng.uniform();  // of ten minutes
       const WorldPoint pos = point_at(list[k], d).pos;
       const uint32_t id = next_report_id++;
-      const uint64_t s5 = step(rng);
-      reports.push_back(GeoReport{std::string(author), pos, clock - 600.0 * static_cast<double>(u_of(s4)), id,
+      const uint64_t s5 = rng.next();
+      reports.push_back(GeoReport{std::string(author), pos, clock - 600.0 * static_cast<double>(age), id,
                                   static_cast<uint32_t>(s5 % 6), kind});
     }
   }
@@ -197,12 +203,14 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
     nav->route = route;
     nav->along_cache.clear();
     nav->progress = 0;
-    toast("Itinéraire recalculé pour éviter un signalement", green);
+    toast_long(toasts, "Itinéraire recalculé pour éviter un signalement", green, toast_seconds);
     return;
   }
-  toast("Pas d'autre itinéraire : ralentissement à prévoir", orange);
+  toast_long(toasts, "Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
   for (const GeoReport* h : hazards) handled.insert(h->id);
 }
+
+// [SECTION] Demonstration
 
 void RealMap::start_demo() {
   demo_pending = true;
@@ -222,9 +230,10 @@ void RealMap::continue_demo() {
   }
   zoom = 16;
   view_center = car_position();
-  toast("Itinéraire recalculé — 3 min gagnées grâce aux signalements", green);
-  toasts.back().until = -60.0;
+  toast_long(toasts, "Itinéraire recalculé — 3 min gagnées grâce aux signalements", green, 60.0);
 }
+
+// [SECTION] Reports: the alert, the draws, the user's answers
 
 std::optional<RealMap::AlertTarget> RealMap::alert_target() const {
   if (!nav) return std::nullopt;
@@ -239,30 +248,22 @@ std::optional<RealMap::AlertTarget> RealMap::alert_target() const {
   return best;
 }
 
-void RealMap::thank_report(uint32_t id) {
-  for (GeoReport& r : reports)
-    if (r.id == id) {
-      r.thanks += 1;
-      handled.insert(id);
-      toast("Vous avez remercié " + r.author, green);
-      return;
-    }
+// The user's answers and own reports earn and say what they do in the simulated city too (Ledger).
+
+GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset) {
+  const uint32_t id = next_report_id++;
+  const uint64_t s = rng.next();
+  reports.push_back(GeoReport{std::string(author), pos, clock + offset, id, static_cast<uint32_t>(s % 6), kind});
+  return reports.back();
 }
 
-void RealMap::confirm_report(uint32_t id) {
-  for (GeoReport& r : reports)
-    if (r.id == id) {
-      handled.insert(id);
-      points += 2;
-      toast("Merci pour la confirmation · +2 points", green);
-      return;
-    }
+void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
+  ledger_of(*this).post_mine(
+      kind, [&](std::string_view author) -> GeoReport& { return push_report(kind, pos, author, 0); });
 }
 
-void RealMap::remove_report(uint32_t id) {
-  auto it = std::find_if(reports.begin(), reports.end(), [id](const GeoReport& r) { return r.id == id; });
-  if (it == reports.end()) return;
-  reports.erase(it);
-  points += 2;
-  toast("Signalement retiré · +2 points", green);
-}
+void RealMap::thank_report(uint32_t id) { ledger_of(*this).thank(reports, id); }
+
+void RealMap::confirm_report(uint32_t id) { ledger_of(*this).confirm(reports, id); }
+
+void RealMap::remove_report(uint32_t id) { ledger_of(*this).remove(reports, id); }

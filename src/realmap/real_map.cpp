@@ -6,7 +6,6 @@
 
 #include "app/kit/cards.h"
 #include "app/kit/widgets.h"
-#include "common/xorshift.h"
 #include "realmap/services/place_search.h"
 #include "realmap/services/route_geometry.h"
 
@@ -14,34 +13,13 @@ namespace {
 constexpr float side_width = 360.0f;
 constexpr float side_margin = 16.0f;
 constexpr Rgba map_fill = rgb(230, 228, 222);
+constexpr double report_max_age = 1800.0;  // simulated seconds, whatever the kind
 }  // namespace
 
 RealMap::RealMap(ServiceUrls urls) : services(std::move(urls)) {
   auto [sender, receiver] = make_channel<Resp>();
   tx = std::move(sender);
   rx = std::move(receiver);
-}
-
-void RealMap::toast(std::string text, Rgba color) {
-  toasts.push_back(RealToast{std::move(text), -5.0, color});
-  if (toasts.size() > 4) toasts.erase(toasts.begin());
-}
-
-GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset) {
-  const uint32_t id = next_report_id++;
-  Xorshift64 g{rng};
-  const uint64_t s = g.next();
-  rng = g.state;
-  reports.push_back(GeoReport{std::string(author), pos, clock + offset, id, static_cast<uint32_t>(s % 6), kind});
-  return reports.back();
-}
-
-void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
-  GeoReport& r = push_report(kind, pos, "Vous", 0);
-  r.thanks = 0;
-  handled.insert(r.id);
-  points += 10;
-  toast("Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points", kind_color(kind));
 }
 
 uint64_t RealMap::begin_request() {
@@ -143,20 +121,10 @@ void RealMap::map_keys() {
   if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) close_place();
 }
 
-bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step) {
-  if (!repaint) repaint = frame.host.repaint_handle();
-  if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
-  handle_responses(frame.host);
-
-  const double now = frame.time;
-  const float dt = fixed_step ? 1.0f / 60.0f : std::min(frame.stable_dt, 0.1f);
-  for (RealToast& t : toasts)
-    if (t.until < 0) t.until = now - t.until;
-  std::erase_if(toasts, [now](const RealToast& t) { return t.until <= now; });
-
+void RealMap::advance(float dt) {
   const float sim_dt = dt * sim_speed;
   clock += static_cast<double>(sim_dt);
-  std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > 1800.0; });
+  std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > report_max_age; });
   if (nav) nav_step(sim_dt);
 
   if (follow) {
@@ -164,9 +132,21 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night,
     const double k = std::min(4.0 * dt, 1.0);
     view_center = WorldPoint{view_center.x + (target.x - view_center.x) * k, view_center.y + (target.y - view_center.y) * k};
   }
+}
 
+bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, float dt) {
+  // 1. The tile workers, once, and the answers waiting in the channel.
+  if (!repaint) repaint = frame.host.repaint_handle();
+  if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
+  handle_responses(frame.host);
+
+  // 2. Toasts, then the simulated time.
+  age_toasts(toasts, frame.time);
+  advance(dt);
+
+  // 3. Layout: the side panel, the map, the cards over it.
   begin_side_panel("real-side", side_width, side_margin, palette.panel_fill);
-  bool back = side(palette, night);
+  const bool back = side(palette, night);
   end_panel();
 
   begin_central_panel("real-central", side_width, map_fill);

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "app/kit/cards.h"
+#include "app/kit/clock.h"
 #include "app/kit/host.h"
 #include "app/kit/palette.h"
+#include "app/kit/toast.h"
 #include "common/screen_rect.h"
+#include "common/xorshift.h"
 #include "realmap/services/channel.h"
 #include "realmap/nav.h"
 #include "realmap/services/place_hit.h"
-#include "realmap/real_toast.h"
 #include "realmap/services/resp.h"
 #include "realmap/services/route_info.h"
 #include "realmap/services/service_config.h"
@@ -35,7 +37,7 @@ struct RealMap {
   std::vector<PlaceHit> hits;
   std::vector<RouteInfo> routes;
   std::vector<GeoReport> reports;
-  std::vector<RealToast> toasts;
+  std::vector<Toast> toasts;
   std::optional<std::string> status;
   std::optional<PlaceHit> place;
   std::optional<PlaceHit> dest;
@@ -51,7 +53,7 @@ struct RealMap {
   WorldPoint me = world_from_lon_lat(2.3692, 48.8532);
   WorldPoint menu_point = me;
   size_t selected = 0;
-  uint64_t rng = 0x0BADF00D12345678ull;
+  Xorshift64 rng{0x0BADF00D12345678ull};  // the drive's and the itineraries' simulated reports
   uint64_t seq = 0;
   double clock = 0.0;
   double next_report = 50.0;
@@ -79,9 +81,11 @@ struct RealMap {
 
   explicit RealMap(ServiceUrls urls);
 
-  // One frame of the mode. `night` is read and written (the "Mode nuit" checkbox); `fixed_step` is
-  // true while a screenshot is pending. Returns true when the user asks for the simulated city.
-  bool ui(const FrameContext& frame, const Palette& palette, bool& night, bool fixed_step);
+  // One frame of the mode with the frame's time step `dt` (frame_dt). `night` is read and written (the
+  // "Mode nuit" checkbox). Returns true when the user asks for the simulated city.
+  bool ui(const FrameContext& frame, const Palette& palette, bool& night, float dt);
+  // The simulated time of one frame: the clock, the reports' expiry, the drive, the view following it.
+  void advance(float dt);
 
   // Applies every answer waiting in the channel, in arrival order.
   void handle_responses(Host& host);
@@ -125,8 +129,6 @@ struct RealMap {
   void zoom_out();                     // "−": one level out, at least 3
   void recentre();                     // follows again, zoomed in to 16 when below 15
 
-  void toast(std::string text, Rgba color);
-
   // Reports on the real map.
   GeoReport& push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset);
   void add_my_report(ReportKind kind, WorldPoint pos);
@@ -134,11 +136,7 @@ struct RealMap {
   bool navigating() const { return nav.has_value(); }
 
   // Navigation: the simulated drive on a real itinerary (navigation.cpp).
-  struct Remaining {
-    double distance = 0;  // m
-    double time = 0;      // s, with the delays of the reports ahead
-  };
-  Remaining nav_remaining() const;
+  Remaining<double> nav_remaining() const;  // the time with the delays of the reports ahead
   std::string nav_arrival_time() const;  // "HH:MM" of the simulated day
   WorldPoint car_position() const;
   void start_nav();

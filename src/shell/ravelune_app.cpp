@@ -56,7 +56,7 @@ void RaveluneApp::ui(const FrameContext& frame) {
 
   if (real_mode) {
     // 5. The real map owns the whole window this frame.
-    bool back = realmap.ui(frame, palette, night, shot.has_value());
+    bool back = realmap.ui(frame, palette, night, dt);
     if (back) real_mode = false;
     if (shot && realmap.demo_failed) real_mode = false;
   } else if (SimCity::ui(palette, dt)) {

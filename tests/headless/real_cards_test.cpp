@@ -88,7 +88,7 @@ TEST_F(RealCards, EachCardShowsWhenItsConditionHoldsAtItsPlace) {
   for (const char* id : {"real-toasts", "real-banner", "real-alert", "real-speed", "real-trip", "real-reportmenu"})
     EXPECT_FALSE(window_shown(id)) << id;
 
-  rm().toast("Bonjour", rgb(34, 110, 230));
+  toast_long(rm().toasts, "Bonjour", rgb(34, 110, 230), 5.0);
   run(2);
   expect_at("real-toasts", ImVec2(0.5f, 1), ImVec2(860, 816));
 
@@ -297,7 +297,7 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   rm().nav->progress = 150;
   run();
   EXPECT_TRUE(shows("En route vers Tour Eiffel"));
-  const RealMap::Remaining left = rm().nav_remaining();
+  const Remaining<double> left = rm().nav_remaining();
   EXPECT_TRUE(shows(fmt_dist(static_cast<float>(left.distance)) + " restants · " +
                     fmt_dur(static_cast<float>(left.time)) + " · arrivée " + rm().nav_arrival_time()));
   EXPECT_TRUE(shows("Prochaines étapes"));

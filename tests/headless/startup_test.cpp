@@ -67,7 +67,7 @@ TEST(Startup, DemoVariableChoosesTheOpeningMode) {
 TEST(Startup, InitialValues) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
-  EXPECT_EQ(RaveluneApp(offline_services()).rng, 0xC0FFEE123456789Bull);
+  EXPECT_EQ(RaveluneApp(offline_services()).rng.state, 0xC0FFEE123456789Bull);
   EXPECT_EQ(app->points, 1240u);
   EXPECT_EQ(app->my_reports, 18u);
   EXPECT_EQ(app->sim_speed, 3.0f);
@@ -89,7 +89,7 @@ TEST(Startup, InitialValues) {
   EXPECT_EQ(ImGui::GetStyle().ItemSpacing.y, 6.0f);
   EXPECT_EQ(ImGui::GetStyle().FramePadding.x, 10.0f);
   EXPECT_EQ(ImGui::GetStyle().FramePadding.y, 6.0f);
-  EXPECT_EQ(app->realmap.rng, 0x0BADF00D12345678ull);
+  EXPECT_EQ(app->realmap.rng.state, 0x0BADF00D12345678ull);
   EXPECT_EQ(app->realmap.zoom, 13.0);
 }
 

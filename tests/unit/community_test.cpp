@@ -64,7 +64,7 @@ struct Spawn {
 };
 
 Spawn expected_spawn(const SimCity& app, bool startup) {
-  Xorshift64 g{app.rng};
+  Xorshift64 g{app.rng.state};
   Spawn out;
   const uint64_t r = g.next() % 100;
   const ReportKind kind = r < 30   ? ReportKind::Jam
@@ -115,7 +115,7 @@ void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
   app.toasts.clear();
   app.reports_changed = false;
   app.spawn_community(startup);
-  ASSERT_EQ(app.rng, want.rng_after);
+  ASSERT_EQ(app.rng.state, want.rng_after);
   if (!want.report) {
     ++tally.dropped;
     EXPECT_EQ(app.reports.size(), before);
@@ -207,14 +207,14 @@ TEST(CommunitySpawn, CityWithoutEdgesConsumesTwoDrawsAndStillReschedules) {
   App app(hand_city({{0, 0}}, {}));
   app.next_spawn = 45;
   app.clock = 45;
-  Xorshift64 g{app.rng};
+  Xorshift64 g{app.rng.state};
   g.next();
   g.next();
   const float u = g.uniform();
   app.community_step();
   EXPECT_TRUE(app.reports.empty());
   EXPECT_EQ(app.next_report_id, 1u);
-  EXPECT_EQ(app.rng, g.state);
+  EXPECT_EQ(app.rng.state, g.state);
   EXPECT_EQ(app.next_spawn, 45.0 + 30.0 + 40.0 * static_cast<double>(u));
 }
 
@@ -228,15 +228,15 @@ TEST(CommunitySpawn, NextPostComesThirtyToSeventySecondsLater) {
     App app(generate(cities::all()[1]));
     app.next_spawn = 100;
     app.clock = c.clock;
-    const uint64_t before = app.rng;
+    const uint64_t before = app.rng.state;
     app.community_step();
     if (!c.posts) {
-      EXPECT_EQ(app.rng, before) << c.clock;
+      EXPECT_EQ(app.rng.state, before) << c.clock;
       EXPECT_EQ(app.next_spawn, 100.0) << c.clock;
       continue;
     }
     // The rescheduling uniform is the step's last draw, so the generator's state is that draw.
-    const double u = static_cast<double>(static_cast<float>(app.rng >> 40) * (1.0f / 16777216.0f));
+    const double u = static_cast<double>(static_cast<float>(app.rng.state >> 40) * (1.0f / 16777216.0f));
     EXPECT_EQ(app.next_spawn, c.clock + 30.0 + 40.0 * u) << c.clock;
     EXPECT_GE(app.next_spawn - c.clock, 30.0);
     EXPECT_LT(app.next_spawn - c.clock, 70.0);
@@ -283,7 +283,7 @@ TEST(CommunityPush, DrawsThanksThenConfirmations) {
   app.clock = 50;
   app.next_report_id = 41;
   for (int i = 0; i < 20; ++i) {
-    Xorshift64 g{app.rng};
+    Xorshift64 g{app.rng.state};
     const uint64_t s1 = g.next();
     const uint64_t s2 = g.next();
     const Report& r = app.push_report(ReportKind::Danger, 0, "Hugo", 0.3f, -12.5);
@@ -292,7 +292,7 @@ TEST(CommunityPush, DrawsThanksThenConfirmations) {
     EXPECT_EQ(r.confirmations, s2 % 4);
     EXPECT_EQ(r.created, 37.5);
     EXPECT_EQ(r.author, "Hugo");
-    EXPECT_EQ(app.rng, g.state);
+    EXPECT_EQ(app.rng.state, g.state);
   }
   EXPECT_EQ(app.next_report_id, 61u);
 }
@@ -481,7 +481,7 @@ TEST(CommunityMyReport, PostsAsYouWithTenPoints) {
     App app(hand_city({{0, 0}, {100, 0}}, {{0, 1}}));
     app.clock = 12;
     app.next_report_id = 7;
-    Xorshift64 g{app.rng};
+    Xorshift64 g{app.rng.state};
     g.next();
     g.next();
     app.add_my_report(c.kind, 0, 0.4f);
@@ -494,7 +494,7 @@ TEST(CommunityMyReport, PostsAsYouWithTenPoints) {
     EXPECT_EQ(r.created, 12.0);
     EXPECT_EQ(r.thanks, 0u);
     EXPECT_EQ(r.confirmations, 0u);
-    EXPECT_EQ(app.rng, g.state);
+    EXPECT_EQ(app.rng.state, g.state);
     EXPECT_EQ(app.handled, std::set<uint32_t>{7});
     EXPECT_EQ(app.points, 1250u);
     EXPECT_EQ(app.my_reports, 19u);

@@ -68,8 +68,8 @@ double at(const RouteInfo& route, WorldPoint p) {
 
 TEST(RealMapGenerator, FirstStatesFromTheInitialSeedAndOneDrawPerReport) {
   RealMap rm(offline());
-  ASSERT_EQ(rm.rng, 0x0BADF00D12345678ull);
-  Xorshift64 g{rm.rng};
+  ASSERT_EQ(rm.rng.state, 0x0BADF00D12345678ull);
+  Xorshift64 g{rm.rng.state};
   const uint64_t s = g.next();
   EXPECT_EQ(s, 0xA119157A4E62A0D4ull);
   EXPECT_EQ(s >> 40, 10557717u);
@@ -80,7 +80,7 @@ TEST(RealMapGenerator, FirstStatesFromTheInitialSeedAndOneDrawPerReport) {
 
   rm.clock = 500;
   const GeoReport r = rm.push_report(ReportKind::Danger, rm.me, "Paul", -30);
-  EXPECT_EQ(rm.rng, 0xA119157A4E62A0D4ull);
+  EXPECT_EQ(rm.rng.state, 0xA119157A4E62A0D4ull);
   EXPECT_EQ(r.id, 1u);
   EXPECT_EQ(rm.next_report_id, 2u);
   EXPECT_EQ(r.thanks, 0xA119157A4E62A0D4ull % 6);
@@ -147,7 +147,7 @@ TEST(RealNavigation, RemainingTimeCountsEveryReportAheadOnTheRoute) {
   place_report(rm, ReportKind::Closed, point_at(route, 5000).pos);
   place_report(rm, ReportKind::Jam, point_at(route, 500).pos);                       // behind
   place_report(rm, ReportKind::Jam, point_at(shifted_east(route, 30), 3000).pos);  // 30 m off the route
-  const RealMap::Remaining left = rm.nav_remaining();
+  const Remaining<double> left = rm.nav_remaining();
   const double d = route.length - rm.nav->progress;
   EXPECT_DOUBLE_EQ(left.distance, d);
   EXPECT_DOUBLE_EQ(left.time, d * 600 / route.length + 240 + 150 + 20);
@@ -232,7 +232,7 @@ TEST(RealNavigation, ArrivalEndsTheDriveOnTheLastPoint) {
   rm.dest = eiffel();
   drive(rm, route, route.length - 1);
   rm.clock = 220;  // 2 minutes after the start, and a simulated report is due
-  const uint64_t rng = rm.rng;
+  const uint64_t rng = rm.rng.state;
   rm.nav_step(2.0f);
   EXPECT_FALSE(rm.nav);
   ASSERT_TRUE(rm.arrival);
@@ -242,7 +242,7 @@ TEST(RealNavigation, ArrivalEndsTheDriveOnTheLastPoint) {
   EXPECT_TRUE(rm.routes.empty());
   EXPECT_EQ(rm.points, 1245u);
   EXPECT_TRUE(rm.follow);  // the view settles on `me`
-  EXPECT_EQ(rm.rng, rng);  // no report once arrived
+  EXPECT_EQ(rm.rng.state, rng);  // no report once arrived
   EXPECT_TRUE(rm.reports.empty());
   ASSERT_EQ(rm.toasts.size(), 1u);
   EXPECT_EQ(rm.toasts[0].text, "Vous êtes arrivé à destination");
@@ -255,12 +255,12 @@ TEST(RealNavigation, DrivingReportsFollowTheGeneratorAndItsSchedule) {
   drive(rm, route, 2000);
   EXPECT_EQ(rm.next_report, 140);
   rm.clock = 139.9;
-  const uint64_t untouched = rm.rng;
+  const uint64_t untouched = rm.rng.state;
   rm.nav_step(0);
-  EXPECT_EQ(rm.rng, untouched);
+  EXPECT_EQ(rm.rng.state, untouched);
   EXPECT_TRUE(rm.reports.empty());
 
-  Xorshift64 g{rm.rng};
+  Xorshift64 g{rm.rng.state};
   for (int i = 0; i < 12; ++i) {
     rm.clock = rm.next_report;
     const uint64_t s1 = g.next(), s2 = g.next(), s3 = g.next(), s4 = g.next(), s5 = g.next();
@@ -281,7 +281,7 @@ TEST(RealNavigation, DrivingReportsFollowTheGeneratorAndItsSchedule) {
     EXPECT_EQ(rm.toasts.back().text, author + " signale : " + std::string(label(kind)) + " à " +
                                          fmt_dist(static_cast<float>(d - 2000)));
     EXPECT_EQ(rm.toasts.back().color, kind_color(kind));
-    EXPECT_EQ(rm.rng, g.state);
+    EXPECT_EQ(rm.rng.state, g.state);
   }
   EXPECT_EQ(rm.toasts.size(), 4u);  // a fifth toast pushes out the oldest
   EXPECT_FALSE(rm.reroute_pending);  // no destination to ask again for
@@ -292,14 +292,14 @@ TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
   // With the car half-way along 1,000 m, a report would lie at least 900 m along: never made.
   RealMap rm(offline());
   drive(rm, meridian_route(1000), 500);
-  Xorshift64 g{rm.rng};
+  Xorshift64 g{rm.rng.state};
   for (int i = 0; i < 3; ++i) {
     rm.clock = rm.next_report;
     const uint64_t s1 = g.next();
     g.next();
     rm.nav_step(0);
     EXPECT_EQ(rm.next_report, rm.clock + 35 + 35 * static_cast<double>(u(s1)));
-    EXPECT_EQ(rm.rng, g.state);  // two draws spent all the same
+    EXPECT_EQ(rm.rng.state, g.state);  // two draws spent all the same
   }
   EXPECT_TRUE(rm.reports.empty());
   EXPECT_TRUE(rm.toasts.empty());
@@ -319,7 +319,7 @@ TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
     }
     rm.nav_step(0);
     ASSERT_EQ(rm.reports.size(), made) << "d = " << d;
-    ASSERT_EQ(rm.rng, g.state);
+    ASSERT_EQ(rm.rng.state, g.state);
   }
   EXPECT_GT(made, 0u);
   EXPECT_GT(near_the_end, 0u);  // some fell within the last 100 m
@@ -334,7 +334,7 @@ TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
   rm.routing = true;
   rm.tx.send(RoutesResp{list, 4});  // stale: dropped
   rm.tx.send(RoutesResp{list, 5});
-  Xorshift64 g{rm.rng};
+  Xorshift64 g{rm.rng.state};
   rm.handle_responses(host);
   EXPECT_FALSE(rm.routing);
   ASSERT_EQ(rm.routes.size(), 2u);
@@ -360,7 +360,7 @@ TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
       EXPECT_LE(share, 0.2 + 0.6 * (j + 0.8) / c + 1e-9) << n;
     }
   }
-  EXPECT_EQ(rm.rng, g.state);
+  EXPECT_EQ(rm.rng.state, g.state);
   EXPECT_EQ(rm.next_report_id, 6u);
   EXPECT_TRUE(rm.toasts.empty());
 
@@ -377,10 +377,10 @@ TEST(RealReports, TheUsersOwnReportIsThankedByNoOneAndNeverAlerted) {
   RealMap rm(offline());
   const RouteInfo route = meridian_route(5000);
   drive(rm, route, 1000);
-  Xorshift64 g{rm.rng};
+  Xorshift64 g{rm.rng.state};
   g.next();
   rm.add_my_report(ReportKind::Accident, point_at(route, 1100).pos);
-  EXPECT_EQ(rm.rng, g.state);
+  EXPECT_EQ(rm.rng.state, g.state);
   ASSERT_EQ(rm.reports.size(), 1u);
   const GeoReport& r = rm.reports[0];
   EXPECT_EQ(r.author, "Vous");
@@ -457,7 +457,7 @@ TEST(RealReports, AnswersToTheAlert) {
   EXPECT_EQ(rm.points, 1244u);
   EXPECT_EQ(rm.toasts.back().text, "Signalement retiré · +2 points");
   EXPECT_FALSE(rm.alert_target());
-  for (const RealToast& t : rm.toasts) EXPECT_EQ(t.color, green);
+  for (const Toast& t : rm.toasts) EXPECT_EQ(t.color, green);
 }
 
 TEST(RealRerouting, OnlyABlockingReportWellAheadAsksAgainAndOnlyWhenAReportIsPosted) {
@@ -482,8 +482,8 @@ TEST(RealRerouting, OnlyABlockingReportWellAheadAsksAgainAndOnlyWhenAReportIsPos
     rm.nav->progress = (c.off > 0 ? 5000 : at(route, pos)) - c.ahead;
     rm.handled.insert(rm.reports[0].id);  // whether it was answered does not matter
     // The report the drive posts next is a Police one, which never blocks by itself.
-    for (;; rm.rng = Xorshift64{rm.rng}.next()) {
-      Xorshift64 g{rm.rng};
+    for (;; rm.rng.state = Xorshift64{rm.rng.state}.next()) {
+      Xorshift64 g{rm.rng.state};
       g.next(), g.next();
       if (drive_kind(g.next()) == ReportKind::Police) break;
     }
@@ -595,13 +595,13 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
     rm.routes.clear();
     rm.reroute_pending = rm.routing = true;
     const RouteInfo other = shifted_east(meridian_route(7000), 300);
-    const uint64_t rng = rm.rng;
+    const uint64_t rng = rm.rng.state;
     rm.tx.send(RoutesResp{std::vector<RouteInfo>{other}, rm.seq});
     rm.handle_responses(host);
     EXPECT_FALSE(rm.reroute_pending);
     EXPECT_TRUE(rm.routes.empty());
     EXPECT_EQ(rm.nav->route.points, other.points);
-    EXPECT_EQ(rm.rng, rng);  // no itinerary reports for a reroute
+    EXPECT_EQ(rm.rng.state, rng);  // no itinerary reports for a reroute
   }
   // A failed demonstration stays pending and says why.
   {
@@ -647,7 +647,7 @@ TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
   rm.seq = 7;
   rm.demo_pending = rm.routing = true;
   rm.dest = eiffel();
-  Xorshift64 g{rm.rng};
+  Xorshift64 g{rm.rng.state};
   for (int i = 0; i < 25; ++i) g.next();  // 3 + 2 itinerary reports of five draws each
   rm.tx.send(RoutesResp{std::vector<RouteInfo>{first, second}, 7});
   rm.handle_responses(host);
@@ -658,7 +658,7 @@ TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
   EXPECT_EQ(rm.nav->progress, 0.3 * first.length);
   EXPECT_EQ(rm.nav->speed, 32);
   EXPECT_EQ(rm.nav->started, 1000);
-  EXPECT_EQ(rm.rng, g.state);
+  EXPECT_EQ(rm.rng.state, g.state);
   EXPECT_EQ(rm.next_report_id, 6u);
   ASSERT_EQ(rm.reports.size(), 6u);
   const GeoReport& karim = rm.reports.back();

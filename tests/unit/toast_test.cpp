@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::vector<std::string> texts(const std::vector<Toast>& toasts) {
@@ -55,6 +57,19 @@ TEST(ToastTest, StartedAndPendingAgeIndependently) {
   EXPECT_EQ(toasts[0].until, 52.0);
   age_toasts(toasts, 52.0);
   EXPECT_TRUE(toasts.empty());
+}
+
+// A frame without a time (NaN) ends every toast, started or not, rather than keeping one for ever.
+TEST(ToastTest, ATimeThatIsNotANumberEndsTheToasts) {
+  std::vector<Toast> toasts;
+  toast_long(toasts, "started", rgb(0, 0, 0), 5.0);
+  age_toasts(toasts, 10.0);
+  toast_long(toasts, "pending", rgb(0, 0, 0), 5.0);
+  age_toasts(toasts, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(toasts.empty());
+  toast_long(toasts, "next", rgb(0, 0, 0), 5.0);
+  age_toasts(toasts, 20.0);
+  EXPECT_EQ(texts(toasts), (std::vector<std::string>{"next"}));
 }
 
 }  // namespace
