@@ -31,17 +31,9 @@ void SimCity::recentre() {
 // While driving, on the current edge at the car's position (t counts from the edge's node a); otherwise
 // on the road nearest to the car.
 void SimCity::report_at_car(ReportKind kind) {
-  size_t edge;
-  float t;
-  if (driving) {
-    const Edge& e = city.edges[cur_edge];
-    edge = cur_edge;
-    t = std::clamp(progress / e.length, 0.0f, 1.0f);
-    if (from_node == e.b) t = 1 - t;
-  } else {
-    EdgeHit hit = nearest_edge(city, car_pos());
-    edge = hit.edge;
-    t = hit.t;
-  }
-  if (!city.edges.empty()) add_my_report(kind, edge, t);
+  if (!driving) return report_at(kind, car_pos());
+  const Edge& e = city.edges[cur_edge];
+  float t = std::clamp(progress / e.length, 0.0f, 1.0f);
+  if (from_node == e.b) t = 1 - t;
+  add_my_report(kind, cur_edge, t);
 }
