@@ -91,6 +91,11 @@ ServiceStubs::ServiceStubs()
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // One request before any test traffic: the server's first connection costs it more than the others
+  // (its worker threads start on it), which would skew when the test's first request is seen to arrive.
+  httplib::Client("127.0.0.1", port_).Get("/hello");
+  std::lock_guard lock(mutex_);
+  requests_.clear();
 }
 
 ServiceStubs::~ServiceStubs() {

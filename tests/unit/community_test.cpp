@@ -57,49 +57,6 @@ std::vector<std::string> toast_texts(const SimCity& app) {
 const std::array<const char*, 10> kDrivers = {"Lucie", "Karim", "Sophie", "Thomas", "Inès",
                                              "Marc",  "Chloé", "Hugo",   "Nadia",  "Paul"};
 
-// What one simulated post must do, drawn from the app's generator in the order of the rules.
-struct Spawn {
-  std::optional<Report> report;  // absent: dropped
-  uint64_t rng_after = 0;
-};
-
-Spawn expected_spawn(const SimCity& app, bool startup) {
-  Xorshift64 g{app.rng.state};
-  Spawn out;
-  const uint64_t r = g.next() % 100;
-  const ReportKind kind = r < 30   ? ReportKind::Jam
-                          : r < 55 ? ReportKind::Police
-                          : r < 75 ? ReportKind::Danger
-                          : r < 90 ? ReportKind::Accident
-                                   : ReportKind::Closed;
-  std::optional<size_t> edge;
-  if (app.driving && !app.upcoming.empty() && g.uniform() < 0.5f) {
-    edge = app.upcoming[g.next() % std::min<size_t>(app.upcoming.size(), 8)];
-  } else {
-    const uint64_t y = g.next();
-    if (!app.city.edges.empty()) edge = y % app.city.edges.size();
-  }
-  const bool taken = edge && std::any_of(app.reports.begin(), app.reports.end(),
-                                         [&](const Report& rep) { return rep.edge == *edge; });
-  if (!edge || (app.driving && *edge == app.cur_edge) || taken) {
-    out.rng_after = g.state;
-    return out;
-  }
-  Report rep;
-  rep.author = kDrivers[g.next() % 10];
-  rep.t = 0.25f + 0.5f * g.uniform();
-  const double offset = startup ? -500.0 * static_cast<double>(g.uniform()) : 0.0;
-  rep.thanks = static_cast<uint32_t>(g.next() % 6);
-  rep.confirmations = static_cast<uint32_t>(g.next() % 4);
-  rep.edge = *edge;
-  rep.kind = kind;
-  rep.id = app.next_report_id;
-  rep.created = app.clock + offset;
-  out.report = rep;
-  out.rng_after = g.state;
-  return out;
-}
-
 struct SpawnTally {
   int posted = 0;
   int on_route = 0;
@@ -107,18 +64,19 @@ struct SpawnTally {
   int toasted = 0;
 };
 
-// One post checked field by field against the expectation, toast included.
+// One post checked against the rules: a driver, a place along a free edge that is not the car's, up to
+// five thanks and three confirmations, its age, and its toast. Which post the draws give is checked
+// against recorded values (RecordedPostsForEachSeed, the generator's state after the loops).
 void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
-  const Spawn want = expected_spawn(app, startup);
   const size_t before = app.reports.size();
   const uint32_t next_id = app.next_report_id;
+  std::set<size_t> reported;
+  for (const Report& r : app.reports) reported.insert(r.edge);
   app.toasts.clear();
   app.reports_changed = false;
   app.spawn_community(startup);
-  ASSERT_EQ(app.rng.state, want.rng_after);
-  if (!want.report) {
+  if (app.reports.size() == before) {
     ++tally.dropped;
-    EXPECT_EQ(app.reports.size(), before);
     EXPECT_EQ(app.next_report_id, next_id);
     EXPECT_FALSE(app.reports_changed);
     EXPECT_TRUE(app.toasts.empty());
@@ -127,28 +85,118 @@ void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
   ++tally.posted;
   ASSERT_EQ(app.reports.size(), before + 1);
   const Report& got = app.reports.back();
-  const Report& w = *want.report;
-  EXPECT_EQ(got.author, w.author);
-  EXPECT_EQ(got.edge, w.edge);
-  EXPECT_EQ(got.created, w.created);
-  EXPECT_EQ(got.id, w.id);
-  EXPECT_EQ(got.t, w.t);
-  EXPECT_EQ(got.thanks, w.thanks);
-  EXPECT_EQ(got.confirmations, w.confirmations);
-  EXPECT_EQ(got.kind, w.kind);
+  EXPECT_NE(std::find(kDrivers.begin(), kDrivers.end(), got.author), kDrivers.end()) << got.author;
+  ASSERT_LT(got.edge, app.city.edges.size());
+  EXPECT_EQ(reported.count(got.edge), 0u) << "edge " << got.edge << " already reported";
+  if (app.driving) {
+    EXPECT_NE(got.edge, app.cur_edge);
+  }
+  EXPECT_GE(got.t, 0.25f);
+  EXPECT_LT(got.t, 0.75f);
+  EXPECT_LT(got.thanks, 6u);
+  EXPECT_LT(got.confirmations, 4u);
+  if (startup) {
+    EXPECT_LE(got.created, app.clock);
+    EXPECT_GT(got.created, app.clock - 500.0);
+  } else {
+    EXPECT_EQ(got.created, app.clock);
+  }
+  EXPECT_EQ(got.id, next_id);
   EXPECT_EQ(app.next_report_id, next_id + 1);
   EXPECT_TRUE(app.reports_changed);
-  if (app.driving && std::find(app.upcoming.begin(), app.upcoming.end(), w.edge) != app.upcoming.end())
+  if (app.driving && std::find(app.upcoming.begin(), app.upcoming.end(), got.edge) != app.upcoming.end())
     ++tally.on_route;
   const float d = length(app.report_pos(got) - app.car_pos());
   if (!startup && d < 1200.0f) {
     ++tally.toasted;
     ASSERT_EQ(app.toasts.size(), 1u);
-    EXPECT_EQ(app.toasts[0].text, w.author + " signale : " + std::string(label(w.kind)) + " à " + fmt_dist(d));
-    EXPECT_EQ(app.toasts[0].color, kind_color(w.kind));
+    EXPECT_EQ(app.toasts[0].text, got.author + " signale : " + std::string(label(got.kind)) + " à " + fmt_dist(d));
+    EXPECT_EQ(app.toasts[0].color, kind_color(got.kind));
     EXPECT_EQ(app.toasts[0].until, -5.0);
   } else {
     EXPECT_TRUE(app.toasts.empty());
+  }
+}
+
+// A line of twelve 100 m edges with a 100 m side street at each of nodes 1 to 8 (edges 12 to 19), a
+// report already on edge 5; while driving, the car is on edge 0 with the eleven others of the line ahead.
+App spur_line(bool driving) {
+  std::vector<Vec2> pos;
+  std::vector<Road> roads;
+  for (size_t i = 0; i <= 12; ++i) pos.push_back({100.0f * static_cast<float>(i), 0});
+  for (size_t i = 1; i <= 8; ++i) pos.push_back({100.0f * static_cast<float>(i), 100});
+  for (size_t i = 0; i < 12; ++i) roads.push_back({i, i + 1});
+  for (size_t i = 1; i <= 8; ++i) roads.push_back({i, 12 + i});
+  App app(hand_city(pos, roads));
+  app.clock = 1000;
+  app.push_report(ReportKind::Jam, 5, "Paul", 0.5f, 0);
+  if (driving) {
+    app.driving = true;
+    app.from_node = 0;
+    app.to_node = 1;
+    app.cur_edge = 0;
+    for (size_t e = 1; e < 12; ++e) app.upcoming.push_back(e);
+    app.dest_node = 12;
+    app.dest_name = "Bout";
+  }
+  return app;
+}
+
+// What one post gave, recorded from the generator for each seed.
+struct Posted {
+  ReportKind kind;
+  size_t edge;
+  const char* author;
+  float t;
+  double created;
+  uint32_t thanks, confirmations;
+};
+
+TEST(CommunitySpawn, RecordedPostsForEachSeed) {
+  struct Case {
+    const char* what;
+    uint64_t seed;
+    bool driving, startup;
+    std::optional<Posted> post;  // absent: dropped
+    uint64_t rng_after;
+  };
+  const Case cases[] = {
+      {"driving, on one of the eight edges ahead", 0x9e3779b97f4a7c15ull, true, false,
+       Posted{ReportKind::Accident, 7, "Lucie", 0.337731063f, 1000, 3, 3}, 0x9ad2e144d6e8f2cfull},
+      {"driving, ahead, at start-up", 0x9e3779b97f4a7c15ull, true, true,
+       Posted{ReportKind::Accident, 7, "Lucie", 0.337731063f, 704.95519042015076, 1, 2}, 0xd9aa792e1af470eaull},
+      {"driving, ahead on the reported edge: dropped", 0xf1bbcdcbfa53e0a8ull, true, false, std::nullopt,
+       0xf32327a1108e557cull},
+      {"driving, anywhere: a side street", 0x3c6ef372fe94f82aull, true, false,
+       Posted{ReportKind::Danger, 17, "Marc", 0.396228194f, 1000, 3, 2}, 0xedfef1a8bc4f77b6ull},
+      {"driving, anywhere: beyond the eight edges ahead", 0xa708a824f612c926ull, true, false,
+       Posted{ReportKind::Police, 11, "Karim", 0.338374168f, 1000, 3, 1}, 0x1e5c49537ffed505ull},
+      {"driving, anywhere: the car's edge, dropped", 0x08d12e6b76c84d11ull, true, false, std::nullopt,
+       0x6f3c7b6f93f65b24ull},
+      {"parked: the edge the car would be on is free", 0x3c6ef372fe94f82aull, false, false,
+       Posted{ReportKind::Danger, 0, "Hugo", 0.722156644f, 1000, 4, 3}, 0x86462709f6a0f293ull},
+      {"parked, at start-up", 0xe3779b97f4a7c150ull, false, true,
+       Posted{ReportKind::Accident, 11, "Lucie", 0.252101451f, 727.37455368041992, 3, 1}, 0x9767e811019c78c5ull},
+      {"parked, on the reported edge: dropped", 0xcc623af8783354e7ull, false, false, std::nullopt,
+       0x6e6d36c44a9ce5d9ull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app = spur_line(c.driving);
+    app.rng.state = c.seed;
+    SpawnTally tally;
+    check_spawn(app, c.startup, tally);
+    EXPECT_EQ(app.rng.state, c.rng_after);
+    ASSERT_EQ(app.reports.size(), c.post ? 2u : 1u);
+    if (!c.post) continue;
+    const Report& got = app.reports.back();
+    EXPECT_EQ(got.kind, c.post->kind);
+    EXPECT_EQ(got.edge, c.post->edge);
+    EXPECT_EQ(got.author, c.post->author);
+    EXPECT_EQ(got.t, c.post->t);
+    EXPECT_EQ(got.created, c.post->created);
+    EXPECT_EQ(got.thanks, c.post->thanks);
+    EXPECT_EQ(got.confirmations, c.post->confirmations);
   }
 }
 
@@ -173,6 +221,11 @@ TEST(CommunitySpawn, FollowsTheDrawOrderOnACatalogueCity) {
     check_spawn(app, i % 3 == 0, tally);
     if (HasFatalFailure()) return;
   }
+  // Recorded: the draws of all 600 posts, in order, and what came of them.
+  EXPECT_EQ(app.rng.state, 0xb16ba8afa383ebc6ull);
+  EXPECT_EQ(tally.posted, 237);
+  EXPECT_EQ(tally.on_route, 12);
+  EXPECT_EQ(tally.toasted, 85);
   EXPECT_GT(tally.posted, 50);
   EXPECT_GT(tally.on_route, 0);
   EXPECT_GT(tally.dropped, 50);
@@ -197,6 +250,9 @@ TEST(CommunitySpawn, DropsOnTheCarsEdgeAndOnReportedEdges) {
     if (HasFatalFailure()) return;
     for (const Report& r : app.reports) EXPECT_NE(r.edge, 0u);
   }
+  // Recorded: the draws of all 300 posts, in order, and what came of them.
+  EXPECT_EQ(app.rng.state, 0x6811f9bd4f42ca6bull);
+  EXPECT_EQ(tally.posted, 136);
   EXPECT_GT(tally.posted, 20);
   EXPECT_GT(tally.dropped, 20);
 }
