@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [step, distance] : map.steps_ahead(3)) fmt_dist(static_cast<float>(distance));
   }
   if (!map.nav) map.start_nav();
-  map.reroute_pending = true;
+  map.routing = map.reroute_pending = true;  // as a reroute's request_route leaves them: in flight
   map.seq = 2;
   map.tx.send(RoutesResp{result, 2});
   map.handle_responses(host);
