@@ -39,18 +39,13 @@ namespace {
 //-----------------------------------------------------------------------------
 // [SECTION] Colours, road widths, small helpers
 //-----------------------------------------------------------------------------
-
-constexpr Rgba route_casing = rgb(20, 70, 170);
-constexpr Rgba other_casing = rgb(110, 130, 160);
 constexpr Rgba other_inner = rgb(160, 182, 214);
-constexpr Rgba traffic_free = rgb(38, 120, 245);
 constexpr Rgba traffic_slow = rgb(245, 150, 30);
 constexpr Rgba traffic_heavy = rgb(214, 48, 49);
 constexpr Rgba overlay_slow = {208, 128, 26, 217};
 constexpr Rgba overlay_heavy = {187, 43, 43, 217};
 constexpr Rgba destination_red = rgb(220, 40, 60);
 constexpr Rgba car_halo = {5, 17, 35, 38};
-constexpr Rgba marker_shadow = {0, 0, 0, 50};
 constexpr float pi = 3.14159265f;
 
 constexpr float road_base_width[] = {8, 11, 14, 17};
@@ -74,7 +69,7 @@ float traffic_factor(const SimCity& app, size_t edge) {
 }
 
 Rgba route_traffic_color(float factor) {
-  return factor < 0.45f ? traffic_heavy : factor < 0.7f ? traffic_slow : traffic_free;
+  return factor < 0.45f ? traffic_heavy : factor < 0.7f ? traffic_slow : colors::route_fill;
 }
 
 // Text never upside down.
@@ -244,7 +239,7 @@ void draw_running_route(ImDrawList* dl, const SimCity& app, const View& view, fl
     cur = city.edges[e].a == cur ? city.edges[e].b : city.edges[e].a;
     pts.push_back(view.screen(city.nodes[cur].pos));
   }
-  polyline(dl, pts, route_casing, rw + 3);
+  polyline(dl, pts, colors::route_blue, rw + 3);
   dl->AddLine(view.screen(app.car_pos()), view.screen(city.nodes[app.to_node].pos),
               to_imu32(route_traffic_color(traffic_factor(app, app.cur_edge))), rw);
   draw_route_traffic(app, view, dl, app.to_node, app.upcoming, rw);
@@ -259,10 +254,10 @@ void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw
     pts.clear();
     for (size_t n : o.nodes) pts.push_back(view.screen(city.nodes[n].pos));
     if (i == app.selected) {
-      polyline(dl, pts, route_casing, rw + 3);
+      polyline(dl, pts, colors::route_blue, rw + 3);
       if (!o.nodes.empty()) draw_route_traffic(app, view, dl, o.nodes[0], o.edges, rw);
     } else {
-      polyline(dl, pts, other_casing, rw + 3);
+      polyline(dl, pts, colors::route_grey, rw + 3);
       polyline(dl, pts, other_inner, rw);
     }
   }
@@ -274,7 +269,7 @@ void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw
     ImVec2 ts = text_size(text, 14);
     ImVec2 box = ts + ImVec2(16, 8);
     ImVec2 b0 = anchor - box * 0.5f;
-    dl->AddRectFilled(b0, b0 + box, to_imu32(i == app.selected ? route_casing : other_casing), 8);
+    dl->AddRectFilled(b0, b0 + box, to_imu32(i == app.selected ? colors::route_blue : colors::route_grey), 8);
     paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
   }
 }
@@ -352,7 +347,7 @@ std::optional<size_t> draw_places(ImDrawList* dl, const SimCity& app, const View
     ImVec2 s = view.screen(city.nodes[pl.node].pos);
     ImVec2 p = s + ImVec2(0, -14);
     if (s.x < m0.x - 40 || s.x > m1.x + 40 || p.y < m0.y - 40 || p.y > m1.y + 40) continue;
-    dl->AddCircleFilled(p + ImVec2(0, 1.5f), 11.5f, to_imu32(marker_shadow));
+    dl->AddCircleFilled(p + ImVec2(0, 1.5f), 11.5f, to_imu32(colors::shade));
     dl->AddCircleFilled(p, 10, to_imu32(pl.color));
     dl->AddCircle(p, 10, to_imu32(colors::white), 0, 2);
     ImVec2 ls = text_size(pl.letter, 11, true);

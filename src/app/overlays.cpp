@@ -6,20 +6,13 @@
 #include "app/kit/cards.h"
 #include "app/kit/frame_box.h"
 #include "app/kit/icons.h"
+#include "app/kit/map_input.h"
 #include "app/kit/paint.h"
 #include "app/sim_city.h"
 
 namespace {
 
 constexpr BannerLook navy_banner{rgb(24, 40, 64), rgb(210, 225, 245), rgb(150, 170, 200), std::nullopt};
-
-void show_zoom(SimCity& app, const Palette& pal) {
-  const ScreenRect& m = app.map_rect;
-  const ZoomCardAnswer z = zoom_card("zoom", "recentre", ImVec2(m.max.x - 62, m.min.y + 16), app.follow, pal);
-  if (z.zoom_in) app.zoom_in();
-  if (z.zoom_out) app.zoom_out();
-  if (z.recentre) app.recentre();
-}
 
 void show_banner(const SimCity& app) {
   const std::vector<Maneuver> m = app.maneuvers(2);
@@ -99,7 +92,7 @@ std::optional<AlertTarget> alert_report(const SimCity& app) {
 }
 
 void SimCity::overlays(const Palette& pal) {
-  show_zoom(*this, pal);
+  zoom_control("zoom", "recentre", *this, pal);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
   toast_stack("toasts", ImVec2(centre_x, driving ? map_rect.max.y - 112 : map_rect.max.y - 24), toasts, pal);
   // Decided once, from the trip as the side panel and the map left it this frame.
@@ -115,11 +108,6 @@ void SimCity::overlays(const Palette& pal) {
 }
 
 void SimCity::map_keys() {
-  ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;
-  for (ImWchar ch : io.InputQueueCharacters) {
-    if (ch == '+' || ch == '=') zoom_in();
-    if (ch == '-' || ch == 0x2212) zoom_out();
-  }
+  if (!zoom_keys(*this)) return;
   if (escape_press(report_menu_open, arrival.has_value() && !driving) == EscapeCloses::Card) close_arrival();
 }

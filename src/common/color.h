@@ -21,4 +21,8 @@ inline constexpr Rgba success_green = rgb(20, 160, 100);
 inline constexpr Rgba alert_red = rgb(200, 60, 60);
 inline constexpr Rgba report_orange = rgb(245, 140, 20);
 inline constexpr Rgba white = rgb(255, 255, 255);
+inline constexpr Rgba shade = {0, 0, 0, 50};             // the soft shadow under pins, bubbles and tiles
+inline constexpr Rgba route_blue = rgb(20, 70, 170);     // the chosen itinerary's casing and its time tag
+inline constexpr Rgba route_grey = rgb(110, 130, 160);   // the other itineraries' casing and time tags
+inline constexpr Rgba route_fill = rgb(38, 120, 245);    // a route's fill: free-flowing traffic, the real itinerary
 }  // namespace colors

@@ -235,7 +235,7 @@ void RealMap::continue_demo() {
 
 // [SECTION] Reports: the alert, the draws, the user's answers
 
-std::optional<RealMap::AlertTarget> RealMap::alert_target() const {
+std::optional<AlertTarget> RealMap::alert_target() const {
   if (!nav) return std::nullopt;
   std::optional<AlertTarget> best;
   for (size_t i = 0; i < reports.size(); ++i) {

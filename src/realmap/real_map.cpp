@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/kit/cards.h"
+#include "app/kit/map_input.h"
 #include "app/kit/widgets.h"
 #include "realmap/services/place_search.h"
 #include "realmap/services/route_geometry.h"
@@ -111,12 +112,7 @@ void RealMap::handle_responses(Host& host) {
 }
 
 void RealMap::map_keys() {
-  ImGuiIO& io = ImGui::GetIO();
-  if (io.WantTextInput) return;  // typing in the search field zooms nothing
-  for (ImWchar ch : io.InputQueueCharacters) {
-    if (ch == '+' || ch == '=') zoom = std::clamp(zoom + 1, 3.0, 19.0);
-    if (ch == '-' || ch == 0x2212) zoom = std::clamp(zoom - 1, 3.0, 19.0);
-  }
+  if (!zoom_keys(*this)) return;  // typing in the search field zooms nothing
   // Escape: the context menu, then the report menu, then the place's card (as its "Fermer").
   if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) close_place();
 }

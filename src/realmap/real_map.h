@@ -146,7 +146,6 @@ struct RealMap {
   void apply_reroute(const std::vector<RouteInfo>& list);
   void start_demo();
   void continue_demo();  // when the demonstration's itinerary arrives
-  using AlertTarget = ::AlertTarget;  // the kit's, as the alert card takes it
   std::optional<AlertTarget> alert_target() const;
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);

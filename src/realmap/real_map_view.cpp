@@ -35,15 +35,10 @@ namespace {
 //-----------------------------------------------------------------------------
 // [SECTION] Colours, projection, pins
 //-----------------------------------------------------------------------------
-
-constexpr Rgba route_outer = rgb(20, 70, 170);
-constexpr Rgba route_inner = rgb(38, 120, 245);
-constexpr Rgba other_outer = rgb(110, 130, 160);
 constexpr Rgba other_inner = rgb(170, 190, 220);
 constexpr Rgba driven = rgb(150, 160, 175);
 constexpr Rgba pin_body = rgb(219, 68, 55);
 constexpr Rgba pin_dot = rgb(120, 20, 20);
-constexpr Rgba shade = {0, 0, 0, 50};
 constexpr Rgba marker_halo = {6, 20, 41, 46};
 constexpr Rgba attribution_text = rgb(60, 60, 60);
 constexpr Rgba attribution_fill = {200, 200, 200, 200};
@@ -68,7 +63,7 @@ std::vector<ImVec2> projected(const Projection& pr, const std::vector<WorldPoint
 // A map pin whose tip is at `tip`: a numbered head, or a plain one with a dark dot.
 void pin(ImDrawList* dl, std::string_view text, ImVec2 tip) {
   const ImVec2 h = tip + ImVec2(0, -22);
-  dl->AddCircleFilled(ImVec2(h.x, h.y + 2), 12, to_imu32(shade));
+  dl->AddCircleFilled(ImVec2(h.x, h.y + 2), 12, to_imu32(colors::shade));
   dl->AddTriangleFilled(ImVec2(h.x - 8.5f, h.y + 7), ImVec2(h.x + 8.5f, h.y + 7), tip, to_imu32(pin_body));
   dl->AddCircleFilled(h, 11, to_imu32(pin_body));
   if (!text.empty())
@@ -100,8 +95,8 @@ Projection apply_input(RealMap& rm, const MapInput& in) {
 // While navigating: the route, greyed where already driven.
 void draw_nav_route(ImDrawList* dl, const Nav& nav, const Projection& pr) {
   std::vector<ImVec2> pts = projected(pr, nav.route.points);
-  polyline(dl, pts, route_outer, 10);
-  polyline(dl, pts, route_inner, 7);
+  polyline(dl, pts, colors::route_blue, 10);
+  polyline(dl, pts, colors::route_fill, 7);
   size_t m = 0;
   for (double c : nav.route.cumulative) m += c < nav.progress;
   m = std::max<size_t>(m, 1);
@@ -116,13 +111,13 @@ void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr)
   for (size_t i = routes.size(); i-- > 0;) {
     if (i == rm.selected) continue;
     std::vector<ImVec2> pts = projected(pr, routes[i].points);
-    polyline(dl, pts, other_outer, 10);
+    polyline(dl, pts, colors::route_grey, 10);
     polyline(dl, pts, other_inner, 7);
   }
   if (rm.selected < routes.size()) {
     std::vector<ImVec2> pts = projected(pr, routes[rm.selected].points);
-    polyline(dl, pts, route_outer, 10);
-    polyline(dl, pts, route_inner, 7);
+    polyline(dl, pts, colors::route_blue, 10);
+    polyline(dl, pts, colors::route_fill, 7);
   }
   for (size_t i = 0; i < routes.size(); ++i) {
     const RouteInfo& r = routes[i];
@@ -131,7 +126,7 @@ void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr)
     std::string text = fmt_dur(static_cast<float>(r.duration));
     ImVec2 ts = text_size(text, 14);
     ImVec2 b0 = anchor - (ts + ImVec2(16, 8)) * 0.5f;
-    dl->AddRectFilled(b0, b0 + ts + ImVec2(16, 8), to_imu32(i == rm.selected ? route_outer : other_outer), 8);
+    dl->AddRectFilled(b0, b0 + ts + ImVec2(16, 8), to_imu32(i == rm.selected ? colors::route_blue : colors::route_grey), 8);
     paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
   }
 }

@@ -13,15 +13,6 @@ namespace {
 
 // Green, and the "Ensuite" text cut after its first 60 characters.
 constexpr BannerLook green_banner{rgb(15, 107, 67), rgb(220, 245, 230), rgb(170, 220, 190), size_t{60}};
-constexpr Rgba shade = {0, 0, 0, 50};
-
-void show_zoom(RealMap& rm, const Palette& pal) {
-  const ScreenRect& m = rm.map_rect;
-  const ZoomCardAnswer z = zoom_card("real-zoom", "real-recentre", ImVec2(m.max.x - 62, m.min.y + 16), rm.follow, pal);
-  if (z.zoom_in) rm.zoom_in();
-  if (z.zoom_out) rm.zoom_out();
-  if (z.recentre) rm.recentre();
-}
 
 // The layer switch: a preview of the layer a click shows.
 void layers_tile(RealMap& rm) {
@@ -32,7 +23,7 @@ void layers_tile(RealMap& rm) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 q = p + ImVec2(78, 78), c = p + ImVec2(39, 39);
   dl->PushClipRectFullScreen();
-  dl->AddRectFilled(p + ImVec2(0, 2), q + ImVec2(0, 2), to_imu32(shade), 10);
+  dl->AddRectFilled(p + ImVec2(0, 2), q + ImVec2(0, 2), to_imu32(colors::shade), 10);
   dl->PopClipRect();
   if (rm.satellite) {
     dl->AddRectFilled(p, q, to_imu32(rgb(232, 228, 216)), 10);
@@ -93,7 +84,7 @@ void show_report_menu(RealMap& rm, const Palette& pal) {
 }  // namespace
 
 void RealMap::overlays(const Palette& pal) {
-  show_zoom(*this, pal);
+  zoom_control("real-zoom", "real-recentre", *this, pal);
   layers_tile(*this);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
   toast_stack("real-toasts", ImVec2(centre_x, nav ? map_rect.max.y - 112 : map_rect.max.y - 24), toasts, pal);

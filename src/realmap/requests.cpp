@@ -31,7 +31,7 @@ void RealMap::do_search() {
 
 void RealMap::reverse(WorldPoint point) {
   const double lat = lat_of(point), lon = lon_of(point);
-  set_place(PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point});
+  set_place(picked_point(point));
   routes.clear();
   const uint64_t number = begin_request();
   naming = true;

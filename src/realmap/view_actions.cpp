@@ -36,6 +36,6 @@ void RealMap::set_position(WorldPoint point) {
 }
 
 void RealMap::route_to_point(WorldPoint point) {
-  set_place(PlaceHit{"Lieu sélectionné", coordinates_text(point), "", point});
+  set_place(picked_point(point));
   request_route(*place);
 }

@@ -16,6 +16,7 @@
 #include "realmap/services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
+#include "support/offline_services.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ constexpr Rgba orange = rgb(245, 140, 20);
 // leaving the machine. Each map gets its own address: requests to one address are spaced a second apart.
 ServiceUrls offline() {
   static int n = 0;
-  return ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", "http://127.0.0.1:1/" + std::to_string(++n) + "/"};
+  ServiceUrls urls = offline_services();
+  urls.router += std::to_string(++n) + "/";
+  return urls;
 }
 
 float u(uint64_t s) { return static_cast<float>(s >> 40) * (1.0f / 16777216.0f); }
@@ -405,7 +408,7 @@ TEST(RealReports, TheAlertShowsTheNearestReportLessThan700MetresAhead) {
     drive(rm, route);
     const double a = at(route, place_report(rm, ReportKind::Jam, point_at(route, 2000).pos).pos);
     rm.nav->progress = a - c.ahead;
-    std::optional<RealMap::AlertTarget> t = rm.alert_target();
+    std::optional<AlertTarget> t = rm.alert_target();
     ASSERT_EQ(t.has_value(), c.alerted) << c.ahead;
     if (t) {
       EXPECT_EQ(t->index, 0u);
@@ -421,7 +424,7 @@ TEST(RealReports, TheAlertShowsTheNearestReportLessThan700MetresAhead) {
   place_report(rm, ReportKind::Accident, point_at(route, 1200).pos);
   place_report(rm, ReportKind::Closed, point_at(route, 1050).pos);
   rm.handled.insert(rm.reports[4].id);
-  std::optional<RealMap::AlertTarget> t = rm.alert_target();
+  std::optional<AlertTarget> t = rm.alert_target();
   ASSERT_TRUE(t);
   EXPECT_EQ(t->index, 2u);  // the nearest not handled; on equal distances the earlier
   EXPECT_NEAR(t->distance, 200, 1e-6);

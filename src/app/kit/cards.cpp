@@ -104,7 +104,6 @@ void banner_card(const char* id, ScreenRect map, const BannerLook& look, float d
 }
 
 void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<float> limit_kmh, const Palette& pal) {
-  constexpr Rgba shade = {0, 0, 0, 50};
   constexpr Rgba speed_limit_red = rgb(210, 30, 40);
   constexpr Rgba over_limit_red = rgb(220, 50, 50);
   begin_area(id, pos, ImVec2(0, 0));
@@ -115,7 +114,7 @@ void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<floa
   bool over = false;
   if (limit_kmh) {
     const ImVec2 sign(cx, top_left.y + 36);
-    dl->AddCircleFilled(sign + ImVec2(0, 2), 33, to_imu32(shade));
+    dl->AddCircleFilled(sign + ImVec2(0, 2), 33, to_imu32(colors::shade));
     dl->AddCircleFilled(sign, 32, to_imu32(colors::white));
     dl->AddCircle(sign, 28, to_imu32(speed_limit_red), 0, 6);
     const std::string limit_text = std::to_string(static_cast<int>(*limit_kmh));
@@ -125,7 +124,7 @@ void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<floa
   }
   // Under the sign, or alone in the middle of its square.
   const ImVec2 bubble(cx, top_left.y + (limit_kmh ? 122.0f : 42.0f));
-  dl->AddCircleFilled(bubble + ImVec2(0, 2), 39, to_imu32(shade));
+  dl->AddCircleFilled(bubble + ImVec2(0, 2), 39, to_imu32(colors::shade));
   dl->AddCircleFilled(bubble, 38, to_imu32(over ? over_limit_red : pal.panel_fill));
   const Rgba text = over ? colors::white : pal.panel_text;
   const std::string speed_text = std::to_string(static_cast<long>(std::round(speed_kmh)));

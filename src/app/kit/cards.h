@@ -112,6 +112,16 @@ struct ZoomCardAnswer {
 };
 ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal);
 
+// The zoom card at the top right of a map, its answer sent to the map's zoom_in, zoom_out and recentre.
+template <class Map>
+void zoom_control(const char* id, const char* recentre_id, Map& map, const Palette& pal) {
+  const ScreenRect& m = map.map_rect;
+  const ZoomCardAnswer z = zoom_card(id, recentre_id, ImVec2(m.max.x - 62, m.min.y + 16), map.follow, pal);
+  if (z.zoom_in) map.zoom_in();
+  if (z.zoom_out) map.zoom_out();
+  if (z.recentre) map.recentre();
+}
+
 // The trip bar of both maps: arrival time, time and distance left, "Arrêter" and "Signaler".
 struct TripBarAnswer {
   bool stop = false;

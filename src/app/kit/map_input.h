@@ -28,5 +28,18 @@ struct MapInput {
   ImVec2 zoom_anchor(bool follow) const { return pointer_known && !follow ? pointer : centre; }
 };
 
+// "+" / "=" and "−" / "-" typed this frame zoom the map one step each, in the order typed, unless a text
+// field has the keyboard (then false: the keys belong to the field).
+template <class Map>
+bool zoom_keys(Map& map) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.WantTextInput) return false;
+  for (ImWchar ch : io.InputQueueCharacters) {
+    if (ch == '+' || ch == '=') map.zoom_in();
+    if (ch == '-' || ch == 0x2212) map.zoom_out();
+  }
+  return true;
+}
+
 // Lays out the input area `id` at the cursor and opens the popup `menu_id` on a secondary click.
 MapInput map_input(const char* id, const char* menu_id, PressMotion press_motion);

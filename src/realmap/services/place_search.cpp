@@ -74,6 +74,8 @@ std::string coordinates_text(WorldPoint p) {
   return buf;
 }
 
+PlaceHit picked_point(WorldPoint p) { return PlaceHit{"Lieu sélectionné", coordinates_text(p), "", p}; }
+
 std::optional<PlaceHit> place_from_result(const nlohmann::json& o) {
   if (!o.is_object()) return std::nullopt;
   auto lat = o.contains("lat") ? decimal(o["lat"]) : std::nullopt;

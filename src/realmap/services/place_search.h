@@ -32,3 +32,6 @@ void rename_from_label(PlaceHit& place, std::string_view label);
 // "{lat}, {lon}" with five decimals each.
 std::string coordinates_text(WorldPoint p);
 
+// A point picked on the map before any answer names it: "Lieu sélectionné", its coordinates below.
+PlaceHit picked_point(WorldPoint p);
+
