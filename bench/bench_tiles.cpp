@@ -23,6 +23,7 @@
 #include "common/xorshift.h"
 #include "realmap/tiles.h"
 #include "support/headless_context.h"
+#include "support/offline_services.h"
 #include "support/tile_bombs.h"
 
 namespace {
@@ -155,7 +156,7 @@ DiskCache& cache() {
   return c;
 }
 
-TileConfig offline(const DiskCache& c) { return TileConfig{"http://127.0.0.1:1/", "http://127.0.0.1:1/", c.root, {}}; }
+TileConfig offline(const DiskCache& c) { return TileConfig{offline_services().tile, offline_services().satellite, c.root, {}}; }
 
 // Two loops alternately in each iteration, so that they meet the same machine state: the time of each
 // per tile, and `ratio`, the first one's rate over the second's.

@@ -16,6 +16,7 @@
 #include "support/card_placement.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
+#include "support/offline_services.h"
 #include "support/tile_server.h"
 #include "common/utf8.h"
 
@@ -26,8 +27,8 @@ class RealCards : public ::testing::Test {
   TileServer tiles;
   HeadlessUi ui;
   // Geocoder and router point where nothing listens: these tests never wait for them.
-  std::unique_ptr<RaveluneApp> app = RaveluneApp::create(
-      std::nullopt, StartupEnv{}, ServiceUrls{tiles.base(), tiles.base(), "http://127.0.0.1:1", "http://127.0.0.1:1/"});
+  std::unique_ptr<RaveluneApp> app =
+      RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services_with_tiles(tiles.base()));
   HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
 
   void SetUp() override { run(); }

@@ -12,6 +12,7 @@
 #include "shell/ravelune_app.h"
 #include "realmap/real_map.h"
 #include "support/headless_ui.h"
+#include "support/offline_services.h"
 #include "support/service_stubs.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(RealErrors, TheSearchLineNamesTheFailureInFrench) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.status << " " << c.body);
     Session s([&](ServiceUrls& urls) {
-      if (c.refused) urls.geocoder = "http://127.0.0.1:1";
+      if (c.refused) urls.geocoder = offline_services().geocoder;
     });
     s.stubs.set_raw("/search", c.body, c.status);
     ASSERT_TRUE(s.ui.click("real-query", s.frame));

@@ -11,6 +11,7 @@
 #include "shell/ravelune_app.h"
 #include "realmap/services/route_geometry.h"
 #include "support/headless_ui.h"
+#include "support/offline_services.h"
 #include "support/service_stubs.h"
 #include "support/tile_server.h"
 
@@ -24,7 +25,9 @@ void demonstration_run(uint32_t held) {
   const std::string path = testing::TempDir() + "real-shot/drive.png";
   std::filesystem::remove_all(testing::TempDir() + "real-shot");
   router.hold_routes(held > 0);
-  auto app = RaveluneApp::create(path, StartupEnv{}, ServiceUrls{tiles.base(), tiles.base(), "http://127.0.0.1:1", router.urls().router});
+  ServiceUrls urls = offline_services_with_tiles(tiles.base());
+  urls.router = router.urls().router;
+  auto app = RaveluneApp::create(path, StartupEnv{}, urls);
   RealMap& rm = app->realmap;
   ASSERT_TRUE(app->real_mode);
   ASSERT_TRUE(rm.demo_pending);

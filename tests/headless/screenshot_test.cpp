@@ -139,7 +139,9 @@ struct SilentRouter {
 TEST(Screenshot, TheRealMapIsLeftAtFrame901WhileItCannotBeReady) {
   HeadlessUi ui;
   SilentRouter router;
-  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, ServiceUrls{"http://127.0.0.1:1/", "http://127.0.0.1:1/", "http://127.0.0.1:1", router.url()});
+  ServiceUrls urls = offline_services();
+  urls.router = router.url();
+  auto app = RaveluneApp::create(testing::TempDir() + "real.png", StartupEnv{}, urls);
   EXPECT_TRUE(app->realmap.demo_pending);
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   ui.frames(900, frame);

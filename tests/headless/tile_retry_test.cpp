@@ -8,6 +8,7 @@
 
 #include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
+#include "support/offline_services.h"
 #include "support/tile_server.h"
 
 namespace {
@@ -31,8 +32,7 @@ class TilePipelineOutage : public ::testing::Test {
     const int z = 12;
     const auto column = static_cast<int>(sea.x * (1 << z) / 256.0);
     for (int x = column - 8; x <= column + 8; ++x) fs::remove_all(cache_root() + "/plan/12/" + std::to_string(x));
-    app = RaveluneApp::create(std::nullopt, StartupEnv{},
-                              ServiceUrls{tiles.base(), tiles.base(), "http://127.0.0.1:1", "http://127.0.0.1:1/"});
+    app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services_with_tiles(tiles.base()));
     rm().view_center = sea;
     rm().zoom = z;
     rm().follow = false;

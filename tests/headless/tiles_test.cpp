@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "support/headless_ui.h"
+#include "support/offline_services.h"
 #include "support/tile_bombs.h"
 #include "support/tile_server.h"
 
@@ -747,7 +748,7 @@ TEST(TilePipeline, TilesOnDiskNeedNoNetwork) {
   const std::vector<TileKey> keys = p.take_all();
   for (const TileKey& k : keys) write_all(tile_cache_path(dir.root, k), TileServer::encode(TileServer::tile_colour(false, k.z, k.x, k.y), false));
   p.layer.release_all(p.host);
-  p.start(TileConfig{"http://127.0.0.1:1/", "http://127.0.0.1:1/", dir.root, {}});
+  p.start(TileConfig{offline_services().tile, offline_services().satellite, dir.root, {}});
   ASSERT_TRUE(p.fill(paris, 12));
   EXPECT_EQ(p.visible(false).size(), keys.size());
 }
