@@ -1,5 +1,5 @@
 // The simulated city's map in the central panel (SimCity::map): the input area, the layers back to front,
-// then the context menu. The pan, the zoom and the menu's actions are SimCity's (map_actions.cpp).
+// then the context menu. The pan, the zoom and the menu's actions are SimCity's (sim_actions.cpp).
 //
 // [SECTION] Colours, road widths, small helpers
 // [SECTION] Input: pan, wheel zoom, the menu's point

@@ -89,7 +89,7 @@ struct SimCity {
   void overlays(const Palette& palette);
   void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
 
-  // What the map's pointer and context menu do (map_actions.cpp).
+  // What the map's pointer and context menu do (sim_actions.cpp).
   void pan_view(ImVec2 drag);  // by a drag of screen points; stops following the car
   void wheel_zoom(float notches, ImVec2 anchor);  // the city point under the screen point `anchor` stays put
   void set_start(size_t node);                     // "Partir d'ici": the options are planned again from there

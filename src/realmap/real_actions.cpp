@@ -1,10 +1,12 @@
-// What the real map's side panel and cards do, called by the panel (real_side_panel.cpp) and the cards
-// (real_overlays.cpp).
+// What the real map does when the user acts: called by the side panel (real_side_panel.cpp), the cards
+// (real_overlays.cpp) and the view (real_map_view.cpp), so that draw code never resets fields itself.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "realmap/city_shortcuts.h"
 #include "realmap/real_map.h"
+#include "realmap/services/place_search.h"
 
 void RealMap::choose_shortcut(size_t index) {
   const CityShortcut& c = city_shortcuts[index];
@@ -40,4 +42,41 @@ void RealMap::zoom_out() { zoom = std::clamp(zoom - 1, 3.0, 19.0); }
 void RealMap::recentre() {
   follow = true;
   if (zoom < 15) zoom = 16;
+}
+
+// Gestures and the context menu.
+
+void RealMap::pan_view(ImVec2 drag) {
+  const double k = std::exp2(zoom);
+  view_center = WorldPoint{view_center.x - drag.x / k, view_center.y - drag.y / k};
+  follow = false;
+}
+
+// The zoom is a level, log2 of the scale, one notch counting as 50 points of scroll; it stays within 3
+// to 19. An anchor at the centre (MapInput::centre, halved in float) equals cx, cy exactly: halving loses
+// no bit of the edges' float sum.
+void RealMap::wheel_zoom(float notches, ImVec2 anchor) {
+  const double v = notches * 50.0;
+  const double f = std::exp(0.003 * v);
+  if (std::fabs(f - 1.0) > 0.0001) {
+    const double cx = (map_rect.min.x + map_rect.max.x) / 2.0, cy = (map_rect.min.y + map_rect.max.y) / 2.0;
+    const double ax = anchor.x, ay = anchor.y;
+    const double k1 = std::exp2(zoom);
+    zoom = std::clamp(zoom + std::log2(f), 3.0, 19.0);
+    const double k2 = std::exp2(zoom);
+    view_center = WorldPoint{view_center.x + (ax - cx) / k1 - (ax - cx) / k2,
+                             view_center.y + (ay - cy) / k1 - (ay - cy) / k2};
+  }
+}
+
+void RealMap::set_position(WorldPoint point) {
+  me = point;
+  origin_label = "ma position";
+  routes.clear();
+  drop_route();
+}
+
+void RealMap::route_to_point(WorldPoint point) {
+  set_place(picked_point(point));
+  request_route(*place);
 }

@@ -95,7 +95,7 @@ struct RealMap {
   // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
   void overlays(const Palette& palette);
-  // What the map's pointer and context menu do (view_actions.cpp).
+  // What the map's pointer and context menu do (real_actions.cpp).
   void pan_view(ImVec2 drag);                     // by a drag of screen points; stops following
   void wheel_zoom(float notches, ImVec2 anchor);  // the world point under the screen point `anchor` stays put
   void set_position(WorldPoint point);            // "Définir comme ma position": the itineraries are dropped

@@ -1,6 +1,6 @@
 // The real map in the central area (RealMap::map): the input area, the tile pass, the layers back to
 // front, then the click and the context menu. The pan, the zoom and the menu's actions are RealMap's
-// (view_actions.cpp).
+// (real_actions.cpp).
 //
 // [SECTION] Colours, projection, pins
 // [SECTION] Input: pan, wheel zoom, the menu's point
