@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "shell/startup.h"
+#include "common/startup.h"
 
 namespace {
 

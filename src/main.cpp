@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shell/ravelune_app.h"
-#include "shell/startup.h"
+#include "common/startup.h"
 #include "platform/window.h"
 #include "realmap/services/http.h"
 #include "realmap/services/jobs.h"

@@ -8,7 +8,7 @@
 #include "app/sim_city.h"
 #include "realmap/real_map.h"
 #include "shell/shot.h"
-#include "shell/startup.h"
+#include "common/startup.h"
 
 enum class AppliedVisuals : uint8_t { None, Day, Night };
 

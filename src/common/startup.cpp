@@ -1,7 +1,8 @@
-#include "shell/startup.h"
-#include "common/utf8.h"
+#include "common/startup.h"
 
 #include <cstdlib>
+
+#include "common/utf8.h"
 
 std::optional<std::string> screenshot_path(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
