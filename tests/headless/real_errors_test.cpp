@@ -34,14 +34,7 @@ struct Session {
   }
   RealMap& rm() { return app->realmap; }
   void run() { ui.frames(1, frame); }
-  bool run_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 600; ++i) {
-      run();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool run_until(const std::function<bool()>& done) { return ui.frames_until(done, frame); }
 };
 
 TEST(RealErrors, TheRoutersRefusalsReadAsItsMessageOtherFailuresAsTheirPhrase) {

@@ -39,14 +39,7 @@ class RealMapUi : public ::testing::Test {
   bool shows(std::string_view text) const { return ui.probe.has_text(text); }
 
   // Answers come back on other threads: frames until `done` holds, a bounded number of them.
-  bool run_until(const std::function<bool()>& done, int max_frames = 400) {
-    for (int i = 0; i < max_frames; ++i) {
-      run();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
+  bool run_until(const std::function<bool()>& done) { return ui.frames_until(done, frame); }
 
   ImVec2 map_centre() {
     return ImVec2((rm().map_rect.min.x + rm().map_rect.max.x) / 2, (rm().map_rect.min.y + rm().map_rect.max.y) / 2);

@@ -76,12 +76,7 @@ class RealRaces : public ::testing::Test {
   bool shows(std::string_view text) const { return ui.probe.has_text(text); }
 
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
-    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(5ms)) {
-      run();
-      if (done()) return true;
-    }
-    return false;
+    return ui.frames_until(done, frame, limit);
   }
   // Every request thread has posted its answer and a frame has applied (or dropped) it.
   void settle() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -36,6 +37,15 @@ void HeadlessUi::frame(const Frame& ui) {
 
 void HeadlessUi::frames(int count, const Frame& ui) {
   for (int i = 0; i < count; ++i) frame(ui);
+}
+
+bool HeadlessUi::frames_until(const std::function<bool()>& done, const Frame& ui, std::chrono::milliseconds limit) {
+  for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+    frame(ui);
+    if (done()) return true;
+  }
+  return false;
 }
 
 void HeadlessUi::mouse_to(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }

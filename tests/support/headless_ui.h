@@ -1,6 +1,8 @@
 #pragma once
 #include <imgui.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +22,10 @@ class HeadlessUi : public HeadlessContext {
   // One whole frame: NewFrame, the interface, Render. Input set before it applies to it.
   void frame(const Frame& ui);
   void frames(int count, const Frame& ui);
+  // Frames, a few milliseconds apart, until `done` holds after one or `limit` has passed: an answer from
+  // another thread is waited for by the clock, not by a count of frames that a loaded machine makes longer.
+  bool frames_until(const std::function<bool()>& done, const Frame& ui,
+                    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
   // Input, applied from the next frame on.
   void mouse_to(ImVec2 pos);
