@@ -11,6 +11,7 @@
 
 #include "shell/ravelune_app.h"
 #include "realmap/real_map.h"
+#include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/service_stubs.h"
@@ -20,21 +21,8 @@ namespace {
 const PlaceHit louvre{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.337644, 48.8606111)};
 
 // One application on its own stand-ins, so that no case waits for another's turn at the router.
-struct Session {
-  ServiceStubs stubs;
-  HeadlessUi ui;
-  std::unique_ptr<RaveluneApp> app;
-  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
-
-  explicit Session(std::function<void(ServiceUrls&)> adjust = {}) {
-    ServiceUrls urls = stubs.urls();
-    if (adjust) adjust(urls);
-    app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
-    run();
-  }
-  RealMap& rm() { return app->realmap; }
-  void run() { ui.frames(1, frame); }
-  bool run_until(const std::function<bool()>& done) { return ui.frames_until(done, frame); }
+struct Session : StandInApp {
+  explicit Session(const std::function<void(ServiceUrls&)>& adjust = {}) : StandInApp(adjust) { run(); }
 };
 
 TEST(RealErrors, TheRoutersRefusalsReadAsItsMessageOtherFailuresAsTheirPhrase) {

@@ -14,32 +14,20 @@
 #include "shell/ravelune_app.h"
 #include "realmap/services/place_search.h"
 #include "realmap/services/route_geometry.h"
+#include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"
 
 namespace {
 
-class RealMapUi : public ::testing::Test {
+class RealMapUi : public ::testing::Test, public StandInApp {
  protected:
-  ServiceStubs stubs;
-  HeadlessUi ui;
-  std::unique_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, stubs.urls());
-  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
   std::shared_ptr<std::atomic<int>> posted = std::make_shared<std::atomic<int>>(0);  // answers of search and reverse jobs, counted as they ask for a repaint
 
   void SetUp() override {
     rm().repaint = [count = posted] { ++*count; };  // jobs may outlive the test
     run();
   }
-
-  RealMap& rm() { return app->realmap; }
-  void run(int n = 1) { ui.frames(n, frame); }
-  bool click(std::string_view text, int button = 0) { return ui.click(text, frame, button); }
-  void click_at(ImVec2 p, int button = 0) { ui.click_at(p, frame, button); }
-  bool shows(std::string_view text) const { return ui.probe.has_text(text); }
-
-  // Answers come back on other threads: frames until `done` holds, a bounded number of them.
-  bool run_until(const std::function<bool()>& done) { return ui.frames_until(done, frame); }
 
   ImVec2 map_centre() {
     return ImVec2((rm().map_rect.min.x + rm().map_rect.max.x) / 2, (rm().map_rect.min.y + rm().map_rect.max.y) / 2);

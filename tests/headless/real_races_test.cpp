@@ -16,6 +16,7 @@
 #include "realmap/services/jobs.h"
 #include "realmap/real_map.h"
 #include "realmap/tiles.h"
+#include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/service_stubs.h"
@@ -43,20 +44,12 @@ const char* name_of(Act a) {
   return "?";
 }
 
-class RealRaces : public ::testing::Test {
+class RealRaces : public ::testing::Test, public StandInApp {
  protected:
-  ServiceStubs stubs;
-  HeadlessUi ui;
-  std::unique_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls());
-  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
   size_t idle_threads = 0;
 
   // Geocoder and router on the stand-in; no tile service, so that only requests come and go.
-  ServiceUrls urls() const {
-    ServiceUrls u = stubs.urls();
-    u.tile = u.satellite = offline_services().tile;
-    return u;
-  }
+  RealRaces() : StandInApp([](ServiceUrls& u) { u.tile = u.satellite = offline_services().tile; }) {}
 
   void SetUp() override {
     // Tiles without a disk cache, so that every tile thread starts at once, whatever earlier tests left
@@ -70,14 +63,6 @@ class RealRaces : public ::testing::Test {
         << background_threads() << " threads, " << idle_threads << " expected";
   }
 
-  RealMap& rm() { return app->realmap; }
-  void run(int n = 1) { ui.frames(n, frame); }
-  bool click(std::string_view text, int button = 0) { return ui.click(text, frame, button); }
-  bool shows(std::string_view text) const { return ui.probe.has_text(text); }
-
-  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s) {
-    return ui.frames_until(done, frame, limit);
-  }
   // Every request thread has posted its answer and a frame has applied (or dropped) it.
   void settle() {
     ASSERT_TRUE(run_until([&] { return background_threads() == idle_threads; }, 30s))

@@ -13,6 +13,7 @@
 
 #include "shell/ravelune_app.h"
 #include "realmap/real_map.h"
+#include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"
 
@@ -192,15 +193,7 @@ TEST(LyingAnswers, RouteGivesTheErrorLineOrWhatIsUsable) {
 }
 
 // The whole application on a headless context, the real map shown.
-class RealFrames : public ::testing::Test {
- protected:
-  ServiceStubs stubs;
-  HeadlessUi ui;
-  std::unique_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, stubs.urls());
-  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
-  RealMap& rm() { return app->realmap; }
-  void run(int n = 1) { ui.frames(n, frame); }
-};
+class RealFrames : public ::testing::Test, public StandInApp {};
 
 // A router that never answers: the production time-out of 20 s ends the request. Until then the side
 // panel keeps its spinner and every frame comes promptly; then the error line replaces it.

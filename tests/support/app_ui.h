@@ -1,11 +1,15 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/offline_services.h"
 #include "shell/ravelune_app.h"
 #include "support/headless_ui.h"
+#include "support/service_stubs.h"
 
 // The whole application on a headless context, one call per frame.
 struct AppUi {
@@ -34,3 +38,27 @@ struct AppUi {
 
 // The simulated city opened directly, without the real map first.
 inline StartupEnv simulated_city() { return StartupEnv{std::string("city"), std::nullopt}; }
+
+// The whole application aimed at its own stand-ins of the geocoder and the router (`adjust` may change the
+// addresses first), on a headless context, the real map shown.
+struct StandInApp {
+  ServiceStubs stubs;
+  HeadlessUi ui;
+  std::unique_ptr<RaveluneApp> app;
+  HeadlessUi::Frame frame = [this](const FrameContext& f) { app->ui(f); };
+
+  explicit StandInApp(const std::function<void(ServiceUrls&)>& adjust = {}) {
+    ServiceUrls urls = stubs.urls();
+    if (adjust) adjust(urls);
+    app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
+  }
+  RealMap& rm() { return app->realmap; }
+  void run(int n = 1) { ui.frames(n, frame); }
+  // Answers come back on other threads: frames until `done` holds, for at most `limit`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return ui.frames_until(done, frame, limit);
+  }
+  bool click(std::string_view text, int button = 0) { return ui.click(text, frame, button); }
+  void click_at(ImVec2 p, int button = 0) { ui.click_at(p, frame, button); }
+  bool shows(std::string_view text) const { return ui.probe.has_text(text); }
+};
