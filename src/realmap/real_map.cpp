@@ -62,53 +62,60 @@ void RealMap::handle_responses(Host& host) {
     std::visit(
         [this, &host](auto& r) {
           using T = std::decay_t<decltype(r)>;
-          if constexpr (std::is_same_v<T, SearchResp>) {
-            if (r.seq != seq || !searching) return;
-            searching = false;
-            if (!r.result) {
-              status = "Recherche impossible (" + r.result.error() + "). Vérifiez la connexion internet.";
-            } else if (!r.result.value().empty()) {
-              std::vector<WorldPoint> pts;
-              for (const PlaceHit& h : r.result.value()) pts.push_back(h.pos);
-              fit_view(pts);
-              hits = std::move(r.result.value());
-            } else {
-              status = "Aucun résultat. Essayez une autre adresse.";
-              hits.clear();
-            }
-          } else if constexpr (std::is_same_v<T, ReverseResp>) {
-            if (r.seq != seq || !naming) return;
-            naming = false;
-            if (place && r.label) rename_from_label(*place, *r.label);
-          } else if constexpr (std::is_same_v<T, RoutesResp>) {
-            if (r.seq != seq || !routing) return;
-            routing = false;
-            if (!r.result) {
-              if (reroute_pending) {
-                reroute_pending = false;
-                return;
-              }
-              if (demo_pending) demo_failed = true;  // still pending: a later itinerary starts it
-              route_error = "Itinéraire impossible : " + r.result.error();
-              return;
-            }
-            if (reroute_pending) {
-              reroute_pending = false;
-              if (nav) apply_reroute(r.result.value());
-              return;
-            }
-            routes = std::move(r.result.value());
-            itinerary_reports(routes);
-            std::vector<WorldPoint> pts;
-            for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
-            fit_view(pts);
-            if (demo_pending) continue_demo();
-          } else {
+          if constexpr (std::is_same_v<T, TileResp>)
             tiles.handle(std::move(r), host);
-          }
+          else
+            apply(r);
         },
         resp);
   }
+}
+
+void RealMap::apply(SearchResp& r) {
+  if (r.seq != seq || !searching) return;
+  searching = false;
+  if (!r.result) {
+    status = "Recherche impossible (" + r.result.error() + "). Vérifiez la connexion internet.";
+  } else if (!r.result.value().empty()) {
+    std::vector<WorldPoint> pts;
+    for (const PlaceHit& h : r.result.value()) pts.push_back(h.pos);
+    fit_view(pts);
+    hits = std::move(r.result.value());
+  } else {
+    status = "Aucun résultat. Essayez une autre adresse.";
+    hits.clear();
+  }
+}
+
+void RealMap::apply(ReverseResp& r) {
+  if (r.seq != seq || !naming) return;
+  naming = false;
+  if (place && r.label) rename_from_label(*place, *r.label);
+}
+
+void RealMap::apply(RoutesResp& r) {
+  if (r.seq != seq || !routing) return;
+  routing = false;
+  if (!r.result) {
+    if (reroute_pending) {
+      reroute_pending = false;
+      return;
+    }
+    if (demo_pending) demo_failed = true;  // still pending: a later itinerary starts it
+    route_error = "Itinéraire impossible : " + r.result.error();
+    return;
+  }
+  if (reroute_pending) {
+    reroute_pending = false;
+    if (nav) apply_reroute(r.result.value());
+    return;
+  }
+  routes = std::move(r.result.value());
+  itinerary_reports(routes);
+  std::vector<WorldPoint> pts;
+  for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
+  fit_view(pts);
+  if (demo_pending) continue_demo();
 }
 
 void RealMap::map_keys() {

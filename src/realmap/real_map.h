@@ -89,6 +89,10 @@ struct RealMap {
 
   // Applies every answer waiting in the channel, in arrival order.
   void handle_responses(Host& host);
+  // One answer of a request: applied only while its number is current and its flag still set.
+  void apply(SearchResp& answer);
+  void apply(ReverseResp& answer);
+  void apply(RoutesResp& answer);
 
   // The side panel "real-side"; true when "Plan simulé (hors ligne)" was pressed.
   bool side(const Palette& palette, bool& night);
