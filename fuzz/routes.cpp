@@ -1,17 +1,12 @@
-// The router's answer as the route thread and the frame loop take it: the body becomes a document, the
-// document itineraries; the frame applies them, the panel shows them, the car drives the first and a
-// reroute weighs them against the reports.
+// The router's answer as the route thread takes it: the body becomes a document, the document
+// itineraries, whose geometry the drive walks. What the frame loop makes of them is fuzz_answers'.
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "app/kit/format.h"
 #include "common/utf8.h"
-#include "realmap/real_map.h"
 #include "realmap/services/http.h"
 #include "realmap/services/route_geometry.h"
 #include "realmap/services/route_service.h"
-#include "support/null_host.h"
-#include "support/offline_services.h"
 
 namespace {
 
@@ -42,8 +37,6 @@ void check_route(const RouteInfo& r) {
     check_first_characters(s.text, 60);  // the banner's next step
   }
   if (!r.steps.empty() && r.steps.back().turn == Turn::Arrive) FUZZ_CHECK(same(r.steps.back().at, r.length));
-  fmt_dur(static_cast<float>(r.duration));
-  fmt_dist(static_cast<float>(r.length));
 
   const bool sane = earthly(r);
   for (double d : {-1.0, 0.0, r.length / 3, r.length / 2, r.length, r.length + 1}) {
@@ -61,40 +54,9 @@ void check_route(const RouteInfo& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
-  Result<std::vector<RouteInfo>> result = doc ? parse_routes(doc.value()) : Result<std::vector<RouteInfo>>(Failure{doc.error()});
+  if (!doc) return 0;
+  Result<std::vector<RouteInfo>> result = parse_routes(doc.value());
   if (result)
     for (const RouteInfo& r : result.value()) check_route(r);
-
-  NullHost host;
-  RealMap map{offline_services()};
-  map.seq = 1;
-  map.routing = true;
-  map.tx.send(RoutesResp{result, 1});
-  map.handle_responses(host);
-  FUZZ_CHECK(!map.routing);
-  if (!result) {
-    FUZZ_CHECK(map.route_error == "Itinéraire impossible : " + result.error());
-    return 0;
-  }
-  FUZZ_CHECK(map.routes.size() == result.value().size());
-  FUZZ_CHECK(!std::isnan(map.zoom) && map.zoom >= 3 && map.zoom <= 17);
-
-  // The drive, without a destination so that no reroute goes out, then a reroute answer.
-  map.start_nav();
-  FUZZ_CHECK(map.nav.has_value());
-  for (int i = 0; i < 4 && map.nav; ++i) {
-    map.clock += 45;
-    map.nav_step(1.0f);
-    map.nav_remaining();
-    map.nav_arrival_time();
-    map.alert_target();
-    for (const auto& [step, distance] : map.steps_ahead(3)) fmt_dist(static_cast<float>(distance));
-  }
-  if (!map.nav) map.start_nav();
-  map.routing = map.reroute_pending = true;  // as a reroute's request_route leaves them: in flight
-  map.seq = 2;
-  map.tx.send(RoutesResp{result, 2});
-  map.handle_responses(host);
-  FUZZ_CHECK(!map.reroute_pending);
   return 0;
 }

@@ -142,7 +142,7 @@ void draw_ground(ImDrawList* dl, const SimCity& app, const View& view, const Pal
   for (const Block& b : city.blocks) {
     Vec2 m = (b.corners[0] + b.corners[1] + b.corners[2] + b.corners[3]) * 0.25f;
     ImVec2 q[4];
-    for (int i = 0; i < 4; ++i) q[i] = view.screen(m + (b.corners[i] - m) * 0.86f);
+    for (int i = 0; i < 4; ++i) q[i] = view.screen(m + (b.corners[static_cast<size_t>(i)] - m) * 0.86f);
     Rgba fill = b.kind == 0 ? pal.block_built : b.kind == 1 ? pal.block_park : pal.block_river;
     dl->AddConvexPolyFilled(q, 4, to_imu32(fill));
   }
