@@ -174,4 +174,38 @@ void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The three 20,000-point itineraries listed in the side panel before "Démarrer", 30 reports along the first,
+// every tile of the view ready: the whole frame, each card saying how many reports lie on its itinerary.
+void BM_FrameRealMapItinerariesListed(benchmark::State& state) {
+  HeadlessContext h;
+  {
+    auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
+    RealMap& rm = app->realmap;
+    rm.tiles.workers_started = true;  // no workers: the table is filled by hand
+    Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+    if (!parsed || parsed.value().size() != 3) {
+      state.SkipWithError("the generated answer did not give three itineraries");
+      return;
+    }
+    rm.routes = parsed.value();
+    rm.place = rm.dest = PlaceHit{"Roissy", "", "", rm.routes[0].points.back()};
+    const RouteInfo& route = rm.routes[0];
+    static constexpr ReportKind kinds[] = {ReportKind::Police, ReportKind::Danger, ReportKind::Jam,
+                                           ReportKind::Accident, ReportKind::Closed};
+    for (int i = 0; i < 30; ++i)
+      rm.push_report(kinds[i % 5], point_at(route, route.length * (i + 1) / 32.0).pos, "Karim", -20.0 * i);
+    rm.sim_speed = 1;
+    rm.fit_view(route.points);
+    fill_tiles_around(rm, rm.view_center, h.host);
+
+    const HeadlessContext::Frame frame = [&app](const FrameContext& f) { app->ui(f); };
+    h.frames(3, frame);
+    for (auto _ : state) h.frame(frame);
+    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+    state.counters["reports"] = static_cast<double>(rm.reports.size());
+    state.counters["on_first"] = static_cast<double>(rm.reports_on_itineraries()[0]);
+  }
+}
+BENCHMARK(BM_FrameRealMapItinerariesListed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace

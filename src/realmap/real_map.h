@@ -17,6 +17,7 @@
 #include "app/kit/toast.h"
 #include "common/screen_rect.h"
 #include "common/xorshift.h"
+#include "realmap/itinerary_counts.h"
 #include "realmap/services/channel.h"
 #include "realmap/nav.h"
 #include "realmap/services/place_hit.h"
@@ -151,6 +152,9 @@ struct RealMap {
   void start_demo();
   void continue_demo();  // when the demonstration's itinerary arrives
   std::optional<AlertTarget> alert_target() const;
+  // The reports on each listed itinerary (`routes`), as the panel's cards say.
+  const std::vector<size_t>& reports_on_itineraries() const { return itinerary_counts.of(routes, reports); }
+  mutable ItineraryCounts itinerary_counts;  // a cache: what it holds follows routes and reports
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);
   void remove_report(uint32_t id);

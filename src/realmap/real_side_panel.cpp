@@ -165,12 +165,6 @@ void place_card(RealMap& rm, const Palette& pal) {
 // [SECTION] Itineraries
 //-----------------------------------------------------------------------------
 
-size_t reports_on(const RealMap& rm, const RouteInfo& route) {
-  size_t n = 0;
-  for (const GeoReport& r : rm.reports) n += along(route, r.pos).has_value();
-  return n;
-}
-
 RouteCard itinerary_card(const RealMap& rm, size_t i, const Palette& pal) {
   const RouteInfo& r = rm.routes[i];
   RouteCard card{fmt_dur(static_cast<float>(r.duration)), green, fmt_dist(static_cast<float>(r.length)), {}, {}};
@@ -183,7 +177,7 @@ RouteCard itinerary_card(const RealMap& rm, size_t i, const Palette& pal) {
     card.tag = RouteCard::Tag{tag, pal.panel_muted};
   }
   if (!r.summary.empty()) card.lines.push_back({"Par " + r.summary, default_text_size, pal.panel_text, true});
-  const size_t n = reports_on(rm, r);
+  const size_t n = rm.reports_on_itineraries()[i];
   card.lines.push_back({std::to_string(n) + " signalement" + (n == 1 ? "" : "s") + " sur le trajet", 12,
                         n > 0 ? report_line_orange : pal.panel_muted, false});
   return card;

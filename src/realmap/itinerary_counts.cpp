@@ -1,0 +1,35 @@
+#include "realmap/itinerary_counts.h"
+
+#include <algorithm>
+
+#include "realmap/services/route_geometry.h"
+
+ItineraryCounts::RouteKey ItineraryCounts::key_of(const RouteInfo& route) {
+  RouteKey key{route.points.data(), route.points.size(), route.length, route.duration, {}};
+  if (!route.points.empty())
+    for (size_t k = 0; k < samples; ++k) key.sampled[k] = route.points[k * (route.points.size() - 1) / (samples - 1)];
+  return key;
+}
+
+const std::vector<size_t>& ItineraryCounts::of(const std::vector<RouteInfo>& routes,
+                                               const std::vector<GeoReport>& reports) {
+  const auto same_routes = [&] {
+    return routes_.size() == routes.size() &&
+           std::equal(routes.begin(), routes.end(), routes_.begin(), [](const RouteInfo& r, const RouteKey& k) { return k == key_of(r); });
+  };
+  const auto same_reports = [&] {
+    return reports_.size() == reports.size() &&
+           std::equal(reports.begin(), reports.end(), reports_.begin(),
+                      [](const GeoReport& r, uint32_t id) { return r.id == id; });
+  };
+  if (same_routes() && same_reports()) return counts_;
+
+  routes_.clear();
+  for (const RouteInfo& r : routes) routes_.push_back(key_of(r));
+  reports_.clear();
+  for (const GeoReport& r : reports) reports_.push_back(r.id);
+  counts_.assign(routes.size(), 0);
+  for (size_t i = 0; i < routes.size(); ++i)
+    for (const GeoReport& r : reports) counts_[i] += along(routes[i], r.pos).has_value();
+  return counts_;
+}
