@@ -4,18 +4,19 @@
 
 #include "realmap/services/route_geometry.h"
 
-ItineraryCounts::RouteKey ItineraryCounts::key_of(const RouteInfo& route) {
-  RouteKey key{route.points.data(), route.points.size(), route.length, route.duration, {}};
+RouteIdentity identity_of(const RouteInfo& route) {
+  RouteIdentity id{route.points.data(), route.points.size(), route.length, route.duration, {}};
+  constexpr size_t n = RouteIdentity::samples;
   if (!route.points.empty())
-    for (size_t k = 0; k < samples; ++k) key.sampled[k] = route.points[k * (route.points.size() - 1) / (samples - 1)];
-  return key;
+    for (size_t k = 0; k < n; ++k) id.sampled[k] = route.points[k * (route.points.size() - 1) / (n - 1)];
+  return id;
 }
 
 const std::vector<size_t>& ItineraryCounts::of(const std::vector<RouteInfo>& routes,
                                                const std::vector<GeoReport>& reports) {
   const auto same_routes = [&] {
     return routes_.size() == routes.size() &&
-           std::equal(routes.begin(), routes.end(), routes_.begin(), [](const RouteInfo& r, const RouteKey& k) { return k == key_of(r); });
+           std::equal(routes.begin(), routes.end(), routes_.begin(), [](const RouteInfo& r, const RouteIdentity& k) { return k == identity_of(r); });
   };
   const auto same_reports = [&] {
     return reports_.size() == reports.size() &&
@@ -25,7 +26,7 @@ const std::vector<size_t>& ItineraryCounts::of(const std::vector<RouteInfo>& rou
   if (same_routes() && same_reports()) return counts_;
 
   routes_.clear();
-  for (const RouteInfo& r : routes) routes_.push_back(key_of(r));
+  for (const RouteInfo& r : routes) routes_.push_back(identity_of(r));
   reports_.clear();
   for (const GeoReport& r : reports) reports_.push_back(r.id);
   counts_.assign(routes.size(), 0);

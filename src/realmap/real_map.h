@@ -18,6 +18,7 @@
 #include "common/screen_rect.h"
 #include "common/xorshift.h"
 #include "realmap/itinerary_counts.h"
+#include "realmap/route_drawing.h"
 #include "realmap/services/channel.h"
 #include "realmap/nav.h"
 #include "realmap/services/place_hit.h"
@@ -155,6 +156,7 @@ struct RealMap {
   // The reports on each listed itinerary (`routes`), as the panel's cards say.
   const std::vector<size_t>& reports_on_itineraries() const { return itinerary_counts.of(routes, reports); }
   mutable ItineraryCounts itinerary_counts;  // a cache: what it holds follows routes and reports
+  mutable RouteDrawings route_drawings;      // a cache: the itineraries' points kept at each zoom level
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);
   void remove_report(uint32_t id);

@@ -53,13 +53,6 @@ struct Projection {
   WorldPoint world(ImVec2 s) const { return WorldPoint{centre.x + (s.x - cx) / k, centre.y + (s.y - cy) / k}; }
 };
 
-std::vector<ImVec2> projected(const Projection& pr, const std::vector<WorldPoint>& pts) {
-  std::vector<ImVec2> out;
-  out.reserve(pts.size());
-  for (WorldPoint w : pts) out.push_back(pr.screen(w));
-  return out;
-}
-
 // A map pin whose tip is at `tip`: a numbered head, or a plain one with a dark dot.
 void pin(ImDrawList* dl, std::string_view text, ImVec2 tip) {
   const ImVec2 h = tip + ImVec2(0, -22);
@@ -92,17 +85,53 @@ Projection apply_input(RealMap& rm, const MapInput& in) {
 // [SECTION] Itineraries
 //-----------------------------------------------------------------------------
 
-// While navigating: the route, greyed where already driven.
-void draw_nav_route(ImDrawList* dl, const Nav& nav, const Projection& pr) {
-  std::vector<ImVec2> pts = projected(pr, nav.route.points);
-  polyline(dl, pts, colors::route_blue, 10);
-  polyline(dl, pts, colors::route_fill, 7);
-  size_t m = 0;
+// The kept points of a route on screen, drawn as the runs of segments that meet the map, each run with
+// one more segment at either end so that a line leaving the map is not cut at its edge.
+void draw_visible(ImDrawList* dl, const std::vector<ImVec2>& pts, ScreenRect map, Rgba color, float width) {
+  const size_t n = pts.size();
+  if (n < 2) return;
+  const float margin = width;
+  const auto meets = [&](size_t i) {
+    const ImVec2 a = pts[i], b = pts[i + 1];
+    return std::max(a.x, b.x) >= map.min.x - margin && std::min(a.x, b.x) <= map.max.x + margin &&
+           std::max(a.y, b.y) >= map.min.y - margin && std::min(a.y, b.y) <= map.max.y + margin;
+  };
+  std::vector<ImVec2> run;
+  for (size_t i = 0; i + 1 < n;) {
+    if (!meets(i)) {
+      ++i;
+      continue;
+    }
+    const size_t first = i > 0 ? i - 1 : i;
+    while (i + 1 < n && meets(i)) ++i;
+    const size_t last = std::min(i + 1, n - 1);  // the end of the segment after the run
+    run.assign(pts.begin() + static_cast<long>(first), pts.begin() + static_cast<long>(last) + 1);
+    polyline(dl, run, color, width);
+  }
+}
+
+// The route's points kept at this zoom, on screen.
+std::vector<ImVec2> kept_on_screen(const RealMap& rm, const RouteInfo& route, const Projection& pr) {
+  const std::vector<uint32_t>& kept = rm.route_drawings.kept(route, rm.zoom);
+  std::vector<ImVec2> out;
+  out.reserve(kept.size());
+  for (uint32_t i : kept) out.push_back(pr.screen(route.points[i]));
+  return out;
+}
+
+// While navigating: the route, greyed where already driven, up to the car itself.
+void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Projection& pr) {
+  const std::vector<ImVec2> pts = kept_on_screen(rm, nav.route, pr);
+  draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
+  draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
+  size_t m = 0;  // the points behind the car
   for (double c : nav.route.cumulative) m += c < nav.progress;
   m = std::max<size_t>(m, 1);
-  std::vector<ImVec2> done(pts.begin(), pts.begin() + static_cast<long>(std::min(m, pts.size())));
+  const std::vector<uint32_t>& kept = rm.route_drawings.kept(nav.route, rm.zoom);
+  std::vector<ImVec2> done;
+  for (size_t k = 0; k < kept.size() && k < pts.size() && kept[k] < m; ++k) done.push_back(pts[k]);
   done.push_back(pr.screen(point_at(nav.route, nav.progress).pos));
-  polyline(dl, done, driven, 7);
+  draw_visible(dl, done, rm.map_rect, driven, 7);
 }
 
 // Otherwise: the alternatives from the last, the selected one on top, then a duration badge on each.
@@ -110,14 +139,14 @@ void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr)
   const std::vector<RouteInfo>& routes = rm.routes;
   for (size_t i = routes.size(); i-- > 0;) {
     if (i == rm.selected) continue;
-    std::vector<ImVec2> pts = projected(pr, routes[i].points);
-    polyline(dl, pts, colors::route_grey, 10);
-    polyline(dl, pts, other_inner, 7);
+    const std::vector<ImVec2> pts = kept_on_screen(rm, routes[i], pr);
+    draw_visible(dl, pts, rm.map_rect, colors::route_grey, 10);
+    draw_visible(dl, pts, rm.map_rect, other_inner, 7);
   }
   if (rm.selected < routes.size()) {
-    std::vector<ImVec2> pts = projected(pr, routes[rm.selected].points);
-    polyline(dl, pts, colors::route_blue, 10);
-    polyline(dl, pts, colors::route_fill, 7);
+    const std::vector<ImVec2> pts = kept_on_screen(rm, routes[rm.selected], pr);
+    draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
+    draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
   }
   for (size_t i = 0; i < routes.size(); ++i) {
     const RouteInfo& r = routes[i];
@@ -133,7 +162,7 @@ void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr)
 
 void draw_itineraries(ImDrawList* dl, const RealMap& rm, const Projection& pr) {
   if (rm.nav)
-    draw_nav_route(dl, *rm.nav, pr);
+    draw_nav_route(dl, rm, *rm.nav, pr);
   else
     draw_route_choices(dl, rm, pr);
 }

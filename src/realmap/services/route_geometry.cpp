@@ -72,3 +72,46 @@ std::optional<double> along(const RouteInfo& route, WorldPoint p) {
   if (!best_distance) return std::nullopt;
   return result;
 }
+
+std::vector<uint32_t> simplified(const std::vector<WorldPoint>& points, double tolerance) {
+  const size_t n = points.size();
+  std::vector<uint32_t> out;
+  if (n == 0) return out;
+  if (n <= 2) {
+    for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint32_t>(i));
+    return out;
+  }
+  std::vector<bool> keep(n, false);
+  keep[0] = keep[n - 1] = true;
+  std::vector<std::pair<size_t, size_t>> spans{{0, n - 1}};
+  const double t2 = tolerance * tolerance;
+  while (!spans.empty()) {
+    const auto [a, b] = spans.back();
+    spans.pop_back();
+    const WorldPoint pa = points[a], pb = points[b];
+    const double dx = pb.x - pa.x, dy = pb.y - pa.y, len2 = dx * dx + dy * dy;
+    double worst = -1;
+    size_t at = a;
+    for (size_t i = a + 1; i < b; ++i) {
+      const double px = points[i].x - pa.x, py = points[i].y - pa.y;
+      double d2;
+      if (len2 == 0) {
+        d2 = px * px + py * py;
+      } else {
+        // From the segment, not its line: a point beyond an end is as far as from that end.
+        const double u = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+        const double ex = px - u * dx, ey = py - u * dy;
+        d2 = ex * ex + ey * ey;
+      }
+      if (d2 > worst) worst = d2, at = i;
+    }
+    if (at > a && !(worst < t2)) {
+      keep[at] = true;
+      if (at - a > 1) spans.emplace_back(a, at);
+      if (b - at > 1) spans.emplace_back(at, b);
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(static_cast<uint32_t>(i));
+  return out;
+}

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "realmap/services/route_info.h"
 #include "realmap/services/world_point.h"
@@ -21,3 +23,7 @@ RoutePoint point_at(const RouteInfo& route, double d);
 
 // Distance along the route of p, or nothing when p lies 25 m or more from it.
 std::optional<double> along(const RouteInfo& route, WorldPoint p);
+
+// The points a line keeps when no point may move it by `tolerance` or more (Douglas–Peucker, in world
+// units): their indices in order, always the first and the last.
+std::vector<uint32_t> simplified(const std::vector<WorldPoint>& points, double tolerance);

@@ -1,0 +1,26 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "realmap/itinerary_counts.h"
+#include "realmap/services/route_info.h"
+
+// An itinerary is drawn for the screen, not for its data: at each zoom level only the points that move the
+// line by half a screen point or more. Made once per itinerary and level, when first drawn there.
+class RouteDrawings {
+ public:
+  static constexpr int max_level = 22;
+
+  // The indices of `route`'s points kept at `zoom` (its level rounded up, so the line is never off by half
+  // a point or more): the first and the last always.
+  const std::vector<uint32_t>& kept(const RouteInfo& route, double zoom);
+
+ private:
+  struct Entry {
+    RouteIdentity route;
+    std::array<std::optional<std::vector<uint32_t>>, max_level + 1> levels;
+  };
+  std::vector<Entry> entries_;  // the few itineraries shown lately
+};
