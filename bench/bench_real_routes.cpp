@@ -136,20 +136,15 @@ void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
   }
 }
 
-// Driving the first of three 20,000-point itineraries with 30 reports along it, every tile of the view
-// ready: the whole frame (the drive's step, the side panel, the map and the cards).
-void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
+// Driving the first of three itineraries with 30 reports along it, every tile of the view ready: the whole
+// frame (the drive's step, the side panel, the map and the cards).
+void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itineraries) {
   HeadlessContext h;  // declares vertex offsets, as the OpenGL 3 renderer: a long route's polylines pass 65,536
   {
     auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
     RealMap& rm = app->realmap;
     rm.tiles.workers_started = true;  // no workers: the table is filled by hand
-    Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
-    if (!parsed || parsed.value().size() != 3) {
-      state.SkipWithError("the generated answer did not give three itineraries");
-      return;
-    }
-    rm.routes = parsed.value();
+    rm.routes = itineraries;
     rm.dest = PlaceHit{"Roissy", "", "", rm.routes[0].points.back()};
     rm.start_nav();
     rm.nav->progress = 1500;
@@ -170,9 +165,47 @@ void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
     state.counters["reports"] = static_cast<double>(rm.reports.size());
     state.counters["navigating"] = rm.navigating();
     state.counters["alert"] = rm.alert_target().has_value();
+    state.counters["points"] = static_cast<double>(route.points.size());
   }
 }
+
+// The generated answer's three 20,000-point itineraries.
+void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
+  Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+  if (!parsed || parsed.value().size() != 3) {
+    state.SkipWithError("the generated answer did not give three itineraries");
+    return;
+  }
+  run_navigation(state, parsed.value());
+}
 BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same itineraries with nine points more between each two: 200,000 points each, a metre apart.
+void BM_FrameRealMapNavigationVeryLongRoutes(benchmark::State& state) {
+  Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+  if (!parsed || parsed.value().size() != 3) {
+    state.SkipWithError("the generated answer did not give three itineraries");
+    return;
+  }
+  std::vector<RouteInfo> dense = parsed.value();
+  for (RouteInfo& r : dense) {
+    std::vector<WorldPoint> pts;
+    for (size_t i = 0; i + 1 < r.points.size(); ++i)
+      for (int k = 0; k < 10; ++k) {
+        const double u = k / 10.0;
+        pts.push_back(WorldPoint{r.points[i].x + u * (r.points[i + 1].x - r.points[i].x),
+                                 r.points[i].y + u * (r.points[i + 1].y - r.points[i].y)});
+      }
+    pts.push_back(r.points.back());
+    r.points = std::move(pts);
+    r.cumulative.assign(1, 0.0);
+    for (size_t i = 1; i < r.points.size(); ++i)
+      r.cumulative.push_back(r.cumulative.back() + ground_distance(r.points[i - 1], r.points[i]));
+    r.length = r.cumulative.back();
+  }
+  run_navigation(state, dense);
+}
+BENCHMARK(BM_FrameRealMapNavigationVeryLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The three 20,000-point itineraries listed in the side panel before "Démarrer", 30 reports along the first,
 // every tile of the view ready: the whole frame, each card saying how many reports lie on its itinerary.
