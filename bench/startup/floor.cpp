@@ -1,0 +1,103 @@
+// The floor under the start-up benchmark: the least a GLFW + OpenGL 3 + Dear ImGui program does to show
+// one frame — the same window and context as the app's, ImGui's built-in font, one small window of text.
+// It prints the same keys as first_frame.cpp, so that scripts/bench can set the two side by side.
+#include <time.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Milliseconds since the launcher took RAVELUNE_BENCH_EXEC_NS (wall-clock nanoseconds) just before
+// starting this process.
+double since_exec_ms() {
+  const char* stamp = std::getenv("RAVELUNE_BENCH_EXEC_NS");
+  if (!stamp) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long double then = std::strtold(stamp, nullptr);
+  return static_cast<double>((static_cast<long double>(now.tv_sec) * 1e9L + now.tv_nsec - then) / 1e6L);
+}
+
+// The OpenGL backend compiles its shaders and uploads the atlas in its first NewFrame.
+void begin_frame() {
+  glfwPollEvents();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+}
+
+void draw_frame(GLFWwindow* window) {
+  ImGui::Begin("floor");
+  ImGui::TextUnformatted("Ravelune");
+  ImGui::End();
+  ImGui::Render();
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window, &w, &h);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glfwSwapBuffers(window);
+}
+
+}  // namespace
+
+int main() {
+  const double exec_ms = since_exec_ms();
+  const auto t0 = Clock::now();
+  if (!glfwInit()) {
+    std::fprintf(stderr, "Error: the windowing system could not start\n");
+    return 1;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+  GLFWwindow* window = glfwCreateWindow(1360, 840, "floor", nullptr, nullptr);
+  if (!window) {
+    std::fprintf(stderr, "Error: the window could not be created\n");
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  const auto created = Clock::now();
+
+  // The pieces as first_frame.cpp cuts them: the second frame begins once the first has been swapped.
+  begin_frame();
+  const auto first_begin = Clock::now();
+  draw_frame(window);
+  begin_frame();
+  const auto second_begin = Clock::now();
+  ImGui::EndFrame();
+
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  std::printf("exec_to_main_ms %.2f window_context_fonts_ms %.2f app_shaders_atlas_upload_ms %.2f "
+              "first_frame_shown_ms %.2f total_ms %.2f\n",
+              exec_ms, ms(created - t0), ms(first_begin - created), ms(second_begin - first_begin),
+              ms(second_begin - t0) + (exec_ms > 0 ? exec_ms : 0));
+  return 0;
+}
