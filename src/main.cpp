@@ -11,7 +11,9 @@
 #include "realmap/services/service_config.h"
 
 int main(int argc, char** argv) {
-  init_network();  // before any thread starts
+  // The atlas takes longest of all before the first frame: it bakes while everything else starts.
+  std::unique_ptr<FontBake> fonts = start_font_bake();
+  init_network();  // before any other thread starts
   std::vector<std::string> args(argv, argv + argc);
   std::optional<std::string> screenshot = screenshot_path(args);
   StartupEnv env = read_startup_env();
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
     return [app](const FrameContext& frame) { app->ui(frame); };
-  });
+  }, std::move(fonts));
   // Background transfers abort at once; give their threads a moment to leave before the process ends.
   shutdown_network(std::chrono::milliseconds(2000));
   if (error) {

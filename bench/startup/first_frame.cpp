@@ -37,6 +37,7 @@ double since_exec_ms() {
 int main() {
   const double exec_ms = since_exec_ms();
   const auto t0 = Clock::now();
+  std::unique_ptr<FontBake> fonts = start_font_bake();  // as main.cpp does
   init_network();
   WindowOptions options{"Ravelune — navigation communautaire", 1360, 840, 960, 620, true};
   Clock::time_point created, first_begin, second_begin;
@@ -53,7 +54,7 @@ int main() {
       }
       app->ui(frame);
     };
-  });
+  }, std::move(fonts));
   shutdown_network(std::chrono::milliseconds(2000));
   if (error) {
     std::fprintf(stderr, "Error: %s\n", error->c_str());

@@ -125,33 +125,40 @@ class GlfwHost final : public Host {
 
 }  // namespace
 
-std::optional<std::string> run_window(const WindowOptions& options,
-                                      const std::function<FrameFunction(Host&)>& create) {
-  glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return last_glfw_error.empty() ? std::string("the windowing system could not start")
-                                                  : last_glfw_error;
+FontBake::~FontBake() {
+  if (thread.joinable()) thread.join();
+}
 
-  // Baking the atlas takes about as long as creating the window and its GL context: do it meanwhile,
-  // at the primary screen's scale, which is the window's unless it opens on another screen.
+std::unique_ptr<FontBake> start_font_bake() {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
-  float scale = 1.0f;
-  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-    float xs = 1, ys = 1;
-    glfwGetMonitorContentScale(monitor, &xs, &ys);
-    scale = std::max(1.0f, std::max(xs, ys));
-  }
-  FontLoad fonts;
-  std::thread baking([&io, &fonts, scale] {
-    fonts = load_fonts(io, scale);
+  auto bake = std::make_unique<FontBake>();
+  FontBake* b = bake.get();
+  b->thread = std::thread([&io, b] {
+    b->fonts = load_fonts(io, b->scale);
     // The OpenGL backend uploads the atlas as RGBA: convert it here too, it keeps the result.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    if (fonts.fonts) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (b->fonts.fonts) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   });
+  return bake;
+}
+
+std::optional<std::string> run_window(const WindowOptions& options,
+                                      const std::function<FrameFunction(Host&)>& create,
+                                      std::unique_ptr<FontBake> bake) {
+  // Baking the atlas takes longer than starting the windowing system and creating the window with its
+  // GL context: it runs meanwhile.
+  if (!bake) bake = start_font_bake();
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) {
+    bake->thread.join();
+    ImGui::DestroyContext();
+    return last_glfw_error.empty() ? std::string("the windowing system could not start") : last_glfw_error;
+  }
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -162,7 +169,11 @@ std::optional<std::string> run_window(const WindowOptions& options,
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
   }
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
-  baking.join();
+  bake->thread.join();
+  FontLoad fonts = std::move(bake->fonts);
+  float scale = bake->scale;
+  bake.reset();
+  ImGuiIO& io = ImGui::GetIO();
   if (!window) {
     std::string error = last_glfw_error.empty() ? "the window could not be created" : last_glfw_error;
     ImGui::DestroyContext();
