@@ -13,6 +13,7 @@
 #include "shell/ravelune_app.h"
 #include "realmap/services/route_geometry.h"
 #include "realmap/services/route_service.h"
+#include "support/former_route_reader.h"
 #include "support/headless_context.h"
 #include "support/offline_services.h"
 
@@ -122,6 +123,34 @@ void BM_RoutesAnswerSideBySide(benchmark::State& state) {
   state.counters["routes"] = static_cast<double>(routes);
 }
 BENCHMARK(BM_RoutesAnswerSideBySide)->Unit(benchmark::kMillisecond);
+
+// Bytes to itineraries, side by side in every iteration: simdjson's reader against the former path (the
+// whole nlohmann_json document, then the reader on it). The goal is at least 5 times faster.
+void BM_RoutesAnswerBytesToItineraries(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& bytes = answer_bytes();
+  Clock::duration today{}, before{};
+  bool same = true;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    Result<std::vector<RouteInfo>> now = routes_from_bytes(bytes);
+    const auto t1 = Clock::now();
+    Result<nlohmann::json> doc = parse_json(bytes);
+    Result<std::vector<RouteInfo>> former = former::former_parse_routes(doc.value());
+    const auto t2 = Clock::now();
+    same = same && now && former && now.value().size() == former.value().size() &&
+           now.value()[0].points.size() == former.value()[0].points.size() &&
+           now.value()[0].steps.size() == former.value()[0].steps.size();
+    today += t1 - t0;
+    before += t2 - t1;
+  }
+  if (!same) state.SkipWithError("the two readers disagree");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["simdjson_ms"] = std::chrono::duration<double, std::milli>(today).count() / n;
+  state.counters["former_ms"] = std::chrono::duration<double, std::milli>(before).count() / n;
+  state.counters["speed_up"] = std::chrono::duration<double>(before) / std::chrono::duration<double>(today);
+}
+BENCHMARK(BM_RoutesAnswerBytesToItineraries)->Unit(benchmark::kMillisecond);
 
 void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
   RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};

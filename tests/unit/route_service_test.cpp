@@ -372,3 +372,43 @@ TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
 }
 
 }  // namespace
+
+// The answer's bytes read straight into itineraries: what JSON allows reads as it always has (a byte-order
+// mark, an integer past 64 bits, a key written twice: the last counts), what is not JSON is unreadable.
+TEST(RoutesFromBytes, ReadWhatJsonAllowsAsBeforeAndRefuseTheRest) {
+  const std::string route =
+      R"({"geometry":{"coordinates":[[2.35,48.85],[2.36,48.86]]},"duration":%D,"legs":[{"summary":"A","steps":[)"
+      R"({"name":"Rue","distance":100,"duration":10,"maneuver":{"type":"roundabout","exit":%E}}]}]})";
+  auto answer = [&](const std::string& duration, const std::string& exit) {
+    std::string r = route;
+    r.replace(r.find("%D"), 2, duration);
+    r.replace(r.find("%E"), 2, exit);
+    return R"({"code":"Ok","routes":[)" + r + "]}";
+  };
+  Result<std::vector<RouteInfo>> plain = routes_from_bytes(answer("600", "2"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain.value()[0].duration, 600);
+  EXPECT_EQ(plain.value()[0].steps[0].text, "Au rond-point, prenez la 2e sortie vers Rue");
+
+  Result<std::vector<RouteInfo>> bom = routes_from_bytes("\xEF\xBB\xBF" + answer("600", "2"));
+  ASSERT_TRUE(bom);
+  EXPECT_EQ(bom.value()[0].duration, 600);
+
+  Result<std::vector<RouteInfo>> big = routes_from_bytes(answer("123456789012345678901234567890", "18446744073709551615"));
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big.value()[0].duration, 123456789012345678901234567890.0);
+  EXPECT_EQ(big.value()[0].steps[0].text, "Au rond-point, prenez la 18446744073709551615e sortie vers Rue");
+
+  Result<std::vector<RouteInfo>> twice = routes_from_bytes(R"({"code":"NoRoute","code":"Ok","routes":[)" +
+                                                           route.substr(0, route.find("%D")) + R"(1,"duration":2})" +
+                                                           "]}");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice.value()[0].duration, 2);
+
+  for (const std::string& broken : {std::string(), std::string("{"), answer("600", "2") + "x",
+                                    answer("1e400", "2"), std::string("{\"code\":\"\xff\"}")}) {
+    Result<std::vector<RouteInfo>> r = routes_from_bytes(broken);
+    ASSERT_FALSE(r) << broken;
+    EXPECT_EQ(r.error(), "réponse illisible") << broken;
+  }
+}

@@ -1,7 +1,11 @@
 #include "realmap/services/route_service.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "realmap/services/http.h"
 #include "realmap/services/http_errors.h"
@@ -11,38 +15,62 @@
 
 namespace {
 
-// A member looked up once; nothing when `o` is not an object or lacks the key.
-const nlohmann::json* member(const nlohmann::json& o, const char* key) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(key);
-  return it == o.end() ? nullptr : &*it;
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// A member looked up once; nothing when `e` is not an object or lacks the key. Of a key written twice the
+// last counts, as it always has for these answers.
+std::optional<element> member(element e, std::string_view key) {
+  simdjson::dom::object o;
+  if (e.get(o)) return std::nullopt;
+  std::optional<element> found;
+  for (simdjson::dom::key_value_pair field : o)
+    if (field.key == key) found = field.value;
+  return found;
 }
 
-std::string text_of(const nlohmann::json& o, const char* key) {
-  const nlohmann::json* v = member(o, key);
-  return v && v->is_string() ? v->get_ref<const std::string&>() : std::string();
+bool is_number(element e) {
+  const element_type t = e.type();
+  return t == element_type::INT64 || t == element_type::UINT64 || t == element_type::DOUBLE;
 }
 
-double number_of(const nlohmann::json& o, const char* key, double fallback) {
-  const nlohmann::json* v = member(o, key);
-  return v && v->is_number() ? v->get<double>() : fallback;
+// A number as a double: integers converted as C++ converts them.
+double number(element e) {
+  switch (e.type()) {
+    case element_type::INT64: return static_cast<double>(int64_t(e));
+    case element_type::UINT64: return static_cast<double>(uint64_t(e));
+    default: return double(e);
+  }
 }
 
-// The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise.
-std::string ordinal(const nlohmann::json& maneuver) {
+std::optional<std::string_view> string_of(const std::optional<element>& v) {
+  std::string_view s;
+  if (!v || v->get(s)) return std::nullopt;
+  return s;
+}
+
+std::string text_of(element o, std::string_view key) { return std::string(string_of(member(o, key)).value_or("")); }
+
+double number_of(element o, std::string_view key, double fallback) {
+  const std::optional<element> v = member(o, key);
+  return v && is_number(*v) ? number(*v) : fallback;
+}
+
+// The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise; an exit that is not a whole
+// number of at least 0 counts as the first.
+std::string ordinal(const std::optional<element>& maneuver) {
   unsigned long long exit = 1;
-  if (const nlohmann::json* found = member(maneuver, "exit")) {
-    const nlohmann::json& e = *found;
-    if (e.is_number_unsigned())
-      exit = e.get<unsigned long long>();
-    else if (e.is_number_integer() && e.get<long long>() >= 0)
-      exit = static_cast<unsigned long long>(e.get<long long>());
+  if (const std::optional<element> e = maneuver ? member(*maneuver, "exit") : std::nullopt) {
+    if (e->type() == element_type::UINT64)
+      exit = uint64_t(*e);
+    else if (e->type() == element_type::INT64 && int64_t(*e) >= 0)
+      exit = static_cast<unsigned long long>(int64_t(*e));
   }
   return exit == 1 ? "1re" : std::to_string(exit) + "e";
 }
 
 void step_text(const std::string& type, const std::string& modifier, const std::string& name,
-               const nlohmann::json& maneuver, Step& step) {
+               const std::optional<element>& maneuver, Step& step) {
   if (type == "depart") {
     step.text = "Partez sur " + name, step.turn = Turn::Straight;
   } else if (type == "arrive") {
@@ -94,28 +122,60 @@ Turn turn_of(std::string_view m) {
   return Turn::Straight;
 }
 
-Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) {
-  const nlohmann::json* code = member(answer, "code");
-  if (!code || !code->is_string() || code->get_ref<const std::string&>() != "Ok") {
-    if (const nlohmann::json* message = member(answer, "message"); message && message->is_string())
-      return Failure{message->get<std::string>()};
+namespace {
+
+// Reads answers on one thread at a time; a parser per thread keeps its buffers from one answer to the next.
+// Deep enough for any answer within the body limit that the former reader took.
+simdjson::dom::parser& thread_parser() {
+  thread_local simdjson::dom::parser parser = [] {
+    simdjson::dom::parser p;
+    const simdjson::error_code sized = p.allocate(1 << 16, 1 << 16);  // on failure, parse sizes it itself
+    (void)sized;
+    return p;
+  }();
+  return parser;
+}
+
+// The answer's document. What simdjson refuses but the JSON reader before it took (a byte-order mark, an
+// integer past 64 bits…) is read by that reader and written back in its plain form, then read again, so
+// that every answer reads as it always has; what neither takes is "réponse illisible".
+Result<element> document(std::string_view body, simdjson::padded_string& storage) {
+  simdjson::dom::parser& parser = thread_parser();
+  storage = simdjson::padded_string(body);
+  element doc;
+  if (!parser.parse(storage).get(doc)) return doc;
+  Result<nlohmann::json> former = parse_json(std::string(body));
+  if (!former) return Failure{former.error()};
+  storage = simdjson::padded_string(former.value().dump());
+  if (!parser.parse(storage).get(doc)) return doc;
+  return Failure{unreadable_phrase};
+}
+
+Result<std::vector<RouteInfo>> read_routes(element answer) {
+  const std::optional<std::string_view> code = string_of(member(answer, "code"));
+  if (code != "Ok") {
+    if (const std::optional<std::string_view> message = string_of(member(answer, "message")))
+      return Failure{std::string(*message)};
     return Failure{"Aucun itinéraire trouvé"};
   }
-  static const nlohmann::json nothing;  // stands for an absent maneuver
   std::vector<RouteInfo> out;
-  const nlohmann::json* routes = member(answer, "routes");
-  if (routes && routes->is_array()) {
-    for (const nlohmann::json& r : *routes) {
-      if (!r.is_object()) continue;
+  simdjson::dom::array routes;
+  if (const std::optional<element> list = member(answer, "routes"); list && !list->get(routes)) {
+    for (element r : routes) {
+      if (r.type() != element_type::OBJECT) continue;
       RouteInfo info;
       std::vector<std::pair<double, double>> coords;  // (lon, lat)
-      const nlohmann::json* geometry = member(r, "geometry");
-      const nlohmann::json* list = geometry ? member(*geometry, "coordinates") : nullptr;
-      if (list && list->is_array()) {
-        coords.reserve(list->size());
-        for (const nlohmann::json& c : *list)
-          if (c.is_array() && c.size() >= 2 && c[0].is_number() && c[1].is_number())
-            coords.emplace_back(c[0].get<double>(), c[1].get<double>());
+      const std::optional<element> geometry = member(r, "geometry");
+      simdjson::dom::array points;
+      if (const std::optional<element> c = geometry ? member(*geometry, "coordinates") : std::nullopt;
+          c && !c->get(points)) {
+        coords.reserve(points.size());
+        for (element p : points) {
+          simdjson::dom::array pair;
+          if (p.get(pair) || pair.size() < 2) continue;
+          const element lon = pair.at(0).value_unsafe(), lat = pair.at(1).value_unsafe();
+          if (is_number(lon) && is_number(lat)) coords.emplace_back(number(lon), number(lat));
+        }
       }
       if (coords.size() < 2) continue;
       info.points.reserve(coords.size());
@@ -128,32 +188,34 @@ Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) {
       }
       info.length = info.cumulative.back();
 
-      const nlohmann::json* leg = nullptr;
-      if (const nlohmann::json* legs = member(r, "legs"); legs && legs->is_array() && !legs->empty()) leg = &(*legs)[0];
+      std::optional<element> leg;
+      simdjson::dom::array legs;
+      if (const std::optional<element> l = member(r, "legs"); l && !l->get(legs) && legs.size() > 0)
+        leg = legs.at(0).value_unsafe();
       double sum = 0;
-      const nlohmann::json* steps = leg ? member(*leg, "steps") : nullptr;
-      if (steps && steps->is_array()) {
-        info.steps.reserve(steps->size());
-        for (const nlohmann::json& s : *steps) {
-          const nlohmann::json* found = member(s, "maneuver");
-          const nlohmann::json& maneuver = found ? *found : nothing;
+      simdjson::dom::array steps;
+      if (const std::optional<element> st = leg ? member(*leg, "steps") : std::nullopt; st && !st->get(steps)) {
+        info.steps.reserve(steps.size());
+        for (element s : steps) {
+          const std::optional<element> maneuver = member(s, "maneuver");
           std::string name = text_of(s, "name");
           if (name.empty()) name = "la route";
           const double dist = number_of(s, "distance", 0.0);
           Step step;
           step.speed = 9;
-          if (const nlohmann::json* d = member(s, "duration"); d && d->is_number()) {
-            const double duration = d->get<double>();
+          if (const std::optional<element> d = member(s, "duration"); d && is_number(*d)) {
+            const double duration = number(*d);
             if (duration > 0.5) step.speed = std::clamp(dist / duration, 1.0, 36.0);
           }
-          step_text(text_of(maneuver, "type"), text_of(maneuver, "modifier"), name, maneuver, step);
+          step_text(maneuver ? text_of(*maneuver, "type") : std::string(),
+                    maneuver ? text_of(*maneuver, "modifier") : std::string(), name, maneuver, step);
           step.at = sum;
           sum += dist;
           info.steps.push_back(std::move(step));
         }
       }
       if (sum > 0)
-        for (Step& s : info.steps) s.at *= info.length / sum;
+        for (Step& st : info.steps) st.at *= info.length / sum;
       if (!info.steps.empty() && info.steps.back().turn == Turn::Arrive) info.steps.back().at = info.length;
       info.duration = number_of(r, "duration", 0.0);
       info.summary = leg ? text_of(*leg, "summary") : std::string();
@@ -164,18 +226,31 @@ Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) {
   return out;
 }
 
+}  // namespace
+
+Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view body) {
+  simdjson::padded_string storage;
+  Result<element> doc = document(body, storage);
+  if (!doc) return Failure{doc.error()};
+  return read_routes(doc.value());
+}
+
+Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) { return routes_from_bytes(answer.dump()); }
+
 // The router's answer as the route thread gets it. The router sends its refusals (NoRoute, NoSegment,
 // InvalidQuery…) with a 4xx status and a body naming them: such a body is read like any answer whose
 // "code" is not "Ok". Any other body with a failing status is only that status.
 Result<std::vector<RouteInfo>> routes_from_answer(Result<HttpAnswer> got) {
   if (!got) return Failure{got.error()};
   const long status = got.value().status;
-  Result<nlohmann::json> doc = parse_json(std::move(got.value().body));
+  simdjson::padded_string storage;
+  Result<element> doc = document(got.value().body, storage);
+  got.value().body = std::string();  // the bytes are released once read
   if (status >= 400) {
-    const nlohmann::json* code = doc ? member(doc.value(), "code") : nullptr;
-    const bool refusal = code && code->is_string() && code->get_ref<const std::string&>() != "Ok";
+    const std::optional<std::string_view> code = doc ? string_of(member(doc.value(), "code")) : std::nullopt;
+    const bool refusal = code && *code != "Ok";
     if (!refusal) return Failure{status_phrase(status)};
   }
   if (!doc) return Failure{doc.error()};
-  return parse_routes(doc.value());
+  return read_routes(doc.value());
 }

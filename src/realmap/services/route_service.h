@@ -20,7 +20,9 @@ std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, Wo
 // The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
 Turn turn_of(std::string_view modifier);
 
-// The itineraries of a routing answer, or why there are none.
+// The itineraries of a routing answer's bytes, or why there are none ("réponse illisible" when they are not JSON).
+Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view answer);
+// The same of a document already read (written back and read again).
 Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer);
 
 // The router's answer as the route thread gets it, status and body: a 4xx body naming a refusal is read
