@@ -75,18 +75,34 @@ std::string check_face(const std::vector<unsigned char>& data, const std::string
 
 }  // namespace
 
-const std::vector<float>& baked_font_sizes() {
-  static const std::vector<float> sizes = {11,   11.5f, 12, 12.5f, 13, 13.5f, 14, 14.5f,
-                                           15,   16,    17, 18,    20, 22,    24, 28};
+// Baking takes longer than anything else before the first frame, in proportion to the faces: only the
+// pairs some text asks for (the sizes given to label, label_wrapped, paint_text, text_size, fit_text,
+// clip_text, push_button, collapsing_header and font_at, big_button's 16, the default 14, and the
+// report icon's "!" at 0.85 of its radius) — no large regular text, little small bold text. The faces
+// keep the atlas's order up to the 13-point regular, bold 11.5 to 12.5 included though nothing draws
+// them: street and river names (11 and 13 points) are drawn turned, and their pixels depend on where
+// their glyphs sit in the atlas.
+const std::vector<BakedSize>& baked_font_sizes() {
+  static const std::vector<BakedSize> sizes = {
+      {11, true, true},    {11.5f, true, true},  {12, true, true},  {12.5f, true, true},
+      {13, true, false},   {13.5f, true, false}, {14, true, true},  {14.5f, true, false},
+      {15, true, true},    {16, true, true},     {17, true, true},  {18, true, true},
+      {20, true, true},    {22, true, true},     {24, false, true}, {28, false, true},
+  };
   return sizes;
 }
 
 ImFont* FontSet::nearest(float size, bool strong) const {
-  const Entry* best = nullptr;
-  for (const Entry& e : entries)
-    if (!best || std::fabs(e.size - size) < std::fabs(best->size - size)) best = &e;
-  if (!best) return nullptr;
-  return strong ? best->bold : best->regular;
+  ImFont* best = nullptr;
+  float best_gap = 0;
+  for (const Entry& e : entries) {
+    ImFont* face = strong ? e.bold : e.regular;
+    if (face && (!best || std::fabs(e.size - size) < best_gap)) {
+      best = face;
+      best_gap = std::fabs(e.size - size);
+    }
+  }
+  return best;
 }
 
 FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string& regular_path,
@@ -127,11 +143,11 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
     if (font) atlas->ConfigData.back().FontDataOwnedByAtlas = false;
     return font;
   };
-  for (float size : baked_font_sizes()) {
+  for (const BakedSize& baked : baked_font_sizes()) {
     FontSet::Entry e;
-    e.size = size;
-    e.regular = add(fonts->regular_data, size);
-    e.bold = add(fonts->bold_data, size);
+    e.size = baked.size;
+    if (baked.regular) e.regular = add(fonts->regular_data, baked.size);
+    if (baked.bold) e.bold = add(fonts->bold_data, baked.size);
     fonts->entries.push_back(e);
   }
   if (!atlas->Build()) {
@@ -139,10 +155,9 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
     out.error = "the font atlas could not be built from " + fonts->regular_path;
     return out;
   }
-  for (FontSet::Entry& e : fonts->entries) {
-    e.regular->Scale = 1.0f / pixel_scale;
-    e.bold->Scale = 1.0f / pixel_scale;
-  }
+  for (FontSet::Entry& e : fonts->entries)
+    for (ImFont* face : {e.regular, e.bold})
+      if (face) face->Scale = 1.0f / pixel_scale;
   io.FontDefault = fonts->nearest(default_text_size, false);
   io.UserData = fonts.get();
   out.fonts = std::move(fonts);

@@ -11,8 +11,8 @@
 struct FontSet {
   struct Entry {
     float size = 0;
-    ImFont* regular = nullptr;
-    ImFont* bold = nullptr;
+    ImFont* regular = nullptr;  // null where the interface draws no regular text of this size
+    ImFont* bold = nullptr;     // null where it draws no bold text of this size
   };
   std::vector<unsigned char> regular_data;  // the atlas borrows these bytes
   std::vector<unsigned char> bold_data;
@@ -20,11 +20,19 @@ struct FontSet {
   std::string regular_path;
   std::string bold_path;
 
+  // The baked face of that weight nearest in size (the smaller of two as near).
   ImFont* nearest(float size, bool strong) const;
 };
 
-// The sizes, in points, baked into the atlas.
-const std::vector<float>& baked_font_sizes();
+// A size, in points, and the weights baked at it.
+struct BakedSize {
+  float size;
+  bool regular;
+  bool bold;
+};
+
+// The sizes and weights the interface draws, the ones baked into the atlas; ascending size.
+const std::vector<BakedSize>& baked_font_sizes();
 
 // The size of widgets' text when no size is given.
 inline constexpr float default_text_size = 14.0f;
@@ -35,7 +43,7 @@ struct FontLoad {
 };
 
 // Locates the font through fontconfig, checks that it covers every glyph the interface writes, bakes
-// every size into io.Fonts at pixel_scale (framebuffer pixels per point) and makes the 14-point regular
+// every size and weight of baked_font_sizes() into io.Fonts at pixel_scale (framebuffer pixels per point) and makes the 14-point regular
 // face the default. On success io.UserData points at the returned set; keep it alive with the context.
 FontLoad load_fonts(ImGuiIO& io, float pixel_scale);
 
