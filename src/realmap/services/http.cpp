@@ -140,7 +140,11 @@ int on_request_leaving(void*, char*, char*, int, int) {
 
 }  // namespace
 
-void init_network() { network(); }
+void init_network() {
+  // Where curl's global start-up is thread-safe the first request does it, on its own thread (network()
+  // is a function-local static), and the start-up of the program goes without it.
+  if (!(curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE)) network();
+}
 
 void stop_network() {
   Network& n = network();

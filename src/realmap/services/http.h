@@ -23,8 +23,9 @@ struct HttpOptions {
   size_t max_body = max_body_bytes;           // a longer body is a failure, told "réponse trop volumineuse"
 };
 
-// Initialises the transfer library. Call once at start-up before any thread starts; later calls, and
-// the first request, do nothing more.
+// Initialises the transfer library where its initialisation is not thread-safe (older libcurl); elsewhere
+// the first request does. Call once at start-up before any thread that makes requests starts; later
+// calls do nothing more.
 void init_network();
 
 // Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once.
