@@ -2,8 +2,6 @@
 // baked into their atlas and uploaded, the application object, and the first frame drawn and shown.
 // The real map opens (the default), aimed at addresses where nothing listens. One run per process;
 // scripts/bench runs it many times and takes the median.
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,25 +12,9 @@
 #include "realmap/services/http.h"
 #include "realmap/services/jobs.h"
 #include "support/offline_services.h"
+#include "timing.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Milliseconds since the launcher took RAVELUNE_BENCH_EXEC_NS (wall-clock nanoseconds) just before
-// starting this process: the loader's and the libraries' share.
-double since_exec_ms() {
-  const char* stamp = std::getenv("RAVELUNE_BENCH_EXEC_NS");
-  if (!stamp) return -1;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long double then = std::strtold(stamp, nullptr);
-  return static_cast<double>((static_cast<long double>(now.tv_sec) * 1e9L + now.tv_nsec - then) / 1e6L);
-}
-
-}  // namespace
+using Clock = StartupClock;
 
 int main() {
   const double exec_ms = since_exec_ms();

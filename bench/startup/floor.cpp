@@ -1,8 +1,6 @@
 // The floor under the start-up benchmark: the least a GLFW + OpenGL 3 + Dear ImGui program does to show
 // one frame — the same window and context as the app's, ImGui's built-in font, one small window of text.
 // It prints the same keys as first_frame.cpp, so that scripts/bench can set the two side by side.
-#include <time.h>
-
 #define GL_GLEXT_PROTOTYPES
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -13,22 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "timing.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// Milliseconds since the launcher took RAVELUNE_BENCH_EXEC_NS (wall-clock nanoseconds) just before
-// starting this process.
-double since_exec_ms() {
-  const char* stamp = std::getenv("RAVELUNE_BENCH_EXEC_NS");
-  if (!stamp) return -1;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long double then = std::strtold(stamp, nullptr);
-  return static_cast<double>((static_cast<long double>(now.tv_sec) * 1e9L + now.tv_nsec - then) / 1e6L);
-}
+using Clock = StartupClock;
 
 // The OpenGL backend compiles its shaders and uploads the atlas in its first NewFrame.
 void begin_frame() {

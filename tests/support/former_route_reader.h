@@ -31,8 +31,8 @@ inline double number_of(const nlohmann::json& o, const char* key, double fallbac
   return v && v->is_number() ? v->get<double>() : fallback;
 }
 
-// The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise.
-inline std::string ordinal(const nlohmann::json& maneuver) {
+// The roundabout exit as the former reader took it; the instruction itself is describe_step's.
+inline unsigned long long exit_of(const nlohmann::json& maneuver) {
   unsigned long long exit = 1;
   if (const nlohmann::json* found = member(maneuver, "exit")) {
     const nlohmann::json& e = *found;
@@ -41,33 +41,7 @@ inline std::string ordinal(const nlohmann::json& maneuver) {
     else if (e.is_number_integer() && e.get<long long>() >= 0)
       exit = static_cast<unsigned long long>(e.get<long long>());
   }
-  return exit == 1 ? "1re" : std::to_string(exit) + "e";
-}
-
-inline void step_text(const std::string& type, const std::string& modifier, const std::string& name,
-               const nlohmann::json& maneuver, Step& step) {
-  if (type == "depart") {
-    step.text = "Partez sur " + name, step.turn = Turn::Straight;
-  } else if (type == "arrive") {
-    step.text = "Vous êtes arrivé à destination", step.turn = Turn::Arrive;
-  } else if (type == "fork") {
-    step.text = "À l'embranchement, restez sur " + name, step.turn = turn_of(modifier);
-  } else if (type == "merge") {
-    step.text = "Insérez-vous sur " + name, step.turn = turn_of(modifier);
-  } else if (type == "on ramp") {
-    step.text = "Prenez la bretelle vers " + name, step.turn = turn_of(modifier);
-  } else if (type == "off ramp") {
-    step.text = "Prenez la sortie vers " + name, step.turn = turn_of(modifier);
-  } else if (type == "roundabout" || type == "rotary") {
-    step.text = "Au rond-point, prenez la " + ordinal(maneuver) + " sortie vers " + name, step.turn = Turn::Right;
-  } else {
-    // A U-turn keeps the sharp-left icon, but is told as what it is.
-    step.turn = turn_of(modifier);
-    if (modifier == "uturn")
-      step.text = "Faites demi-tour sur " + name;
-    else
-      step.text = step.turn != Turn::Straight ? phrase(step.turn, name) : "Continuez sur " + name;
-  }
+  return exit;
 }
 
 inline Result<std::vector<RouteInfo>> former_parse_routes(const nlohmann::json& answer) {
@@ -122,7 +96,7 @@ inline Result<std::vector<RouteInfo>> former_parse_routes(const nlohmann::json& 
             const double duration = d->get<double>();
             if (duration > 0.5) step.speed = std::clamp(dist / duration, 1.0, 36.0);
           }
-          step_text(text_of(maneuver, "type"), text_of(maneuver, "modifier"), name, maneuver, step);
+          describe_step(text_of(maneuver, "type"), text_of(maneuver, "modifier"), name, exit_of(maneuver), step);
           step.at = sum;
           sum += dist;
           info.steps.push_back(std::move(step));

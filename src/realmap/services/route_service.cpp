@@ -56,21 +56,19 @@ double number_of(element o, std::string_view key, double fallback) {
   return v && is_number(*v) ? number(*v) : fallback;
 }
 
-// The roundabout exit's ordinal: "1re" for the first, "{n}e" otherwise; an exit that is not a whole
-// number of at least 0 counts as the first.
-std::string ordinal(const std::optional<element>& maneuver) {
-  unsigned long long exit = 1;
+// The roundabout exit of a maneuver: its "exit" when a whole number of at least 0, otherwise the first.
+unsigned long long exit_of(const std::optional<element>& maneuver) {
   if (const std::optional<element> e = maneuver ? member(*maneuver, "exit") : std::nullopt) {
-    if (e->type() == element_type::UINT64)
-      exit = uint64_t(*e);
-    else if (e->type() == element_type::INT64 && int64_t(*e) >= 0)
-      exit = static_cast<unsigned long long>(int64_t(*e));
+    if (e->type() == element_type::UINT64) return uint64_t(*e);
+    if (e->type() == element_type::INT64 && int64_t(*e) >= 0) return static_cast<unsigned long long>(int64_t(*e));
   }
-  return exit == 1 ? "1re" : std::to_string(exit) + "e";
+  return 1;
 }
 
-void step_text(const std::string& type, const std::string& modifier, const std::string& name,
-               const std::optional<element>& maneuver, Step& step) {
+}  // namespace
+
+void describe_step(const std::string& type, const std::string& modifier, const std::string& name,
+                   unsigned long long exit, Step& step) {
   if (type == "depart") {
     step.text = "Partez sur " + name, step.turn = Turn::Straight;
   } else if (type == "arrive") {
@@ -84,7 +82,8 @@ void step_text(const std::string& type, const std::string& modifier, const std::
   } else if (type == "off ramp") {
     step.text = "Prenez la sortie vers " + name, step.turn = turn_of(modifier);
   } else if (type == "roundabout" || type == "rotary") {
-    step.text = "Au rond-point, prenez la " + ordinal(maneuver) + " sortie vers " + name, step.turn = Turn::Right;
+    const std::string ordinal = exit == 1 ? "1re" : std::to_string(exit) + "e";
+    step.text = "Au rond-point, prenez la " + ordinal + " sortie vers " + name, step.turn = Turn::Right;
   } else {
     // A U-turn keeps the sharp-left icon, but is told as what it is.
     step.turn = turn_of(modifier);
@@ -94,8 +93,6 @@ void step_text(const std::string& type, const std::string& modifier, const std::
       step.text = step.turn != Turn::Straight ? phrase(step.turn, name) : "Continuez sur " + name;
   }
 }
-
-}  // namespace
 
 const char* route_profile(uint8_t mode) {
   switch (mode) {
@@ -207,8 +204,8 @@ Result<std::vector<RouteInfo>> read_routes(element answer) {
             const double duration = number(*d);
             if (duration > 0.5) step.speed = std::clamp(dist / duration, 1.0, 36.0);
           }
-          step_text(maneuver ? text_of(*maneuver, "type") : std::string(),
-                    maneuver ? text_of(*maneuver, "modifier") : std::string(), name, maneuver, step);
+          describe_step(maneuver ? text_of(*maneuver, "type") : std::string(),
+                        maneuver ? text_of(*maneuver, "modifier") : std::string(), name, exit_of(maneuver), step);
           step.at = sum;
           sum += dist;
           info.steps.push_back(std::move(step));

@@ -20,6 +20,11 @@ std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, Wo
 // The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
 Turn turn_of(std::string_view modifier);
 
+// A step's instruction and turn icon from its maneuver's type and modifier, the road's name and, at a
+// roundabout, the exit taken ("1re" for the first, "{n}e" otherwise).
+void describe_step(const std::string& type, const std::string& modifier, const std::string& name,
+                   unsigned long long exit, Step& step);
+
 // The itineraries of a routing answer's bytes, or why there are none ("réponse illisible" when they are not JSON).
 Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view answer);
 // The same of a document already read (written back and read again).
