@@ -95,9 +95,11 @@ void SimCity::community_step() {
 
 void SimCity::check_reroute() {
   if (dest_name && dest_node != to_node) {
-    EdgeTimes times = current_edge_times();
+    RerouteScratch& s = reroute_scratch;
+    edge_times_into(city, reports, clock, avoid_fast, s.per_edge, s.times);
+    const EdgeTimes& times = s.times;
     float cur = path_time(times, upcoming);
-    std::optional<Path> path = fastest(city, to_node, dest_node, times);
+    const Path* path = fastest_into(city, to_node, dest_node, times, s.search, s.path) ? &s.path : nullptr;
     if (path && path->edges != upcoming) {
       if (!std::isfinite(cur)) {
         upcoming = path->edges;

@@ -160,7 +160,7 @@ void draw_ground(ImDrawList* dl, const SimCity& app, const View& view, const Pal
 //-----------------------------------------------------------------------------
 
 void draw_rivers(ImDrawList* dl, const SimCity& app, const View& view, const Palette& pal) {
-  std::vector<ImVec2> pts;
+  std::vector<ImVec2>& pts = screen_points();
   for (const River& r : app.city.rivers) {
     pts.clear();
     for (Vec2 p : r.points) pts.push_back(view.screen(p));
@@ -231,7 +231,7 @@ void draw_route_traffic(const SimCity& app, const View& v, ImDrawList* dl, size_
 // While driving: the rest of the trip from the car, tinted by traffic.
 void draw_running_route(ImDrawList* dl, const SimCity& app, const View& view, float rw) {
   const City& city = app.city;
-  std::vector<ImVec2> pts;
+  std::vector<ImVec2>& pts = screen_points();
   pts.push_back(view.screen(app.car_pos()));
   size_t cur = app.to_node;
   pts.push_back(view.screen(city.nodes[cur].pos));
@@ -248,7 +248,7 @@ void draw_running_route(ImDrawList* dl, const SimCity& app, const View& view, fl
 // Otherwise: the options, the selected one on top and tinted by traffic, then a duration badge on each.
 void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw) {
   const City& city = app.city;
-  std::vector<ImVec2> pts;
+  std::vector<ImVec2>& pts = screen_points();
   for (size_t i = app.options.size(); i-- > 0;) {
     const RouteOption& o = app.options[i];
     pts.clear();
@@ -421,9 +421,9 @@ void draw_sim_car(ImDrawList* dl, const SimCity& app, const View& view) {
 void draw_hovered_card(ImDrawList* dl, const SimCity& app, const Palette& pal, const HoveredReport& hovered) {
   if (!hovered.report) return;
   const Report& r = *hovered.report;
-  std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
-                     " · " + report_age(app.clock, r.created) + " · " + std::to_string(r.thanks) + " merci · " +
-                     std::to_string(r.confirmations) + " confirmations";
+  const Text text = cat(label(r.kind), " — ", description(r.kind), "\npar ", r.author, " · ",
+                        report_age(app.clock, r.created), " · ", std::to_string(r.thanks), " merci · ",
+                        std::to_string(r.confirmations), " confirmations");
   report_card(dl, hovered.road, text, pal, app.map_rect);
 }
 

@@ -15,11 +15,12 @@ namespace {
 constexpr BannerLook navy_banner{rgb(24, 40, 64), rgb(210, 225, 245), rgb(150, 170, 200), std::nullopt};
 
 void show_banner(const SimCity& app) {
-  const std::vector<Maneuver> m = app.maneuvers(2);
+  const Maneuvers m = app.maneuvers(2);
   if (m.empty()) return;
   std::optional<BannerStep> then;
-  if (m.size() > 1) then = BannerStep{m[1].turn, m[1].turn == Turn::Arrive ? std::string("Arrivée") : m[1].street};
-  banner_card("banner", app.map_rect, navy_banner, m[0].distance, BannerStep{m[0].turn, instruction(m[0])}, then);
+  if (m.size() > 1) then = BannerStep{m[1].turn, m[1].turn == Turn::Arrive ? std::string_view("Arrivée") : m[1].street};
+  const Text first = instruction(m[0]);
+  banner_card("banner", app.map_rect, navy_banner, m[0].distance, BannerStep{m[0].turn, first}, then);
 }
 
 void show_alert(SimCity& app, const Palette& pal) {
@@ -55,8 +56,8 @@ void show_report_menu(SimCity& app, const Palette& pal) {
 
 }  // namespace
 
-std::string instruction(const Maneuver& m) {
-  return m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street);
+Text instruction(const Maneuver& m) {
+  return m.turn == Turn::Arrive ? cat("Arrivée : ", m.street) : phrase_text(m.turn, m.street);
 }
 
 std::optional<AlertTarget> alert_report(const SimCity& app) {

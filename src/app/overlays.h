@@ -11,4 +11,4 @@ struct Maneuver;
 std::optional<AlertTarget> alert_report(const SimCity& app);
 
 // A maneuver's instruction as the banner and the panel's step rows write it.
-std::string instruction(const Maneuver& m);
+Text instruction(const Maneuver& m);

@@ -101,8 +101,9 @@ void SimCity::plan(size_t node, std::string name) {
   fit_view(lo, hi);
 }
 
-std::vector<Maneuver> SimCity::maneuvers(size_t max) const {
-  std::vector<Maneuver> out;
+Maneuvers SimCity::maneuvers(size_t max) const {
+  Maneuvers out;
+  max = std::min(max, Maneuvers::capacity);
   if (!driving || max == 0) return out;  // never more than max, not even the arrival
   float d = city.edges[cur_edge].length - progress;
   size_t a = from_node, b = to_node, p = cur_edge;
@@ -121,6 +122,6 @@ std::vector<Maneuver> SimCity::maneuvers(size_t max) const {
     b = c;
     p = e;
   }
-  out.push_back(Maneuver{Turn::Arrive, dest_name.value_or(std::string()), d});
+  out.push_back(Maneuver{Turn::Arrive, dest_name ? std::string_view(*dest_name) : std::string_view(), d});
   return out;
 }

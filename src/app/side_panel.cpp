@@ -47,10 +47,10 @@ void points_card(const SimCity& app, const Palette& palette) {
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::SetCursorScreenPos(ImVec2(top_left.x + 12, top_left.y + 8));
   ImGui::BeginGroup();
-  label(std::to_string(app.points) + " pts", default_text_size, colors::accent_blue, true);
+  label(cat(std::to_string(app.points), " pts"), default_text_size, colors::accent_blue, true);
   ImGui::SameLine();
-  label(std::string("· ") + level_title(app.points) + " · " + std::to_string(app.my_reports) + " signalements",
-        default_text_size, palette.panel_muted);
+  label(cat("· ", level_title(app.points), " · ", std::to_string(app.my_reports), " signalements"), default_text_size,
+        palette.panel_muted);
   ImGui::EndGroup();
   ImVec2 inner_max = ImGui::GetItemRectMax();
   ImVec2 bottom_right(top_left.x + width, inner_max.y + 8);
@@ -74,7 +74,7 @@ std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 4);
   // The font stays pushed through the list: an open combo begins its popup window inside BeginCombo.
   ImGui::PushFont(font_at(15));
-  bool open = field_combo("##city", std::string(app.cities[app.city_index].name).c_str());
+  bool open = field_combo("##city", Text(app.cities[app.city_index].name).c_str());
   probe_item("city");
   if (open) {
     for (size_t i = 0; i < app.cities.size(); ++i) {
@@ -82,7 +82,7 @@ std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(std::string(c.name).c_str(), i == app.city_index) && i != app.city_index) chosen = i;
       probe_item(c.name);
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(c.tagline).c_str());
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(c.tagline.size()), c.tagline.data());
       ImGui::PopID();
     }
     ImGui::EndCombo();
@@ -92,7 +92,7 @@ std::optional<size_t> city_choice(const SimCity& app, const Palette& palette) {
 }
 
 void city_line(const SimCity& app, const Palette& palette) {
-  label_wrapped(std::string(app.cities[app.city_index].tagline) + " · plan simplifié", 11.5f, palette.panel_muted);
+  label_wrapped(cat(app.cities[app.city_index].tagline, " · plan simplifié"), 11.5f, palette.panel_muted);
 }
 
 //-----------------------------------------------------------------------------
@@ -104,7 +104,8 @@ constexpr StepRowLook maneuver_row{38, 16, 24, 40, 13.5f, 21, std::nullopt};
 
 void trip_section(SimCity& app, const Palette& pal) {
   const auto r = app.remaining();
-  drive_heading(app.dest_name.value_or(std::string()), r.distance, r.time, clock_time(app.clock, r.time), pal);
+  drive_heading(app.dest_name ? std::string_view(*app.dest_name) : std::string_view(), r.distance, r.time,
+                clock_time(app.clock, r.time), pal);
   space(8);
   label("Prochaines étapes", default_text_size, pal.panel_text, true);
   for (const Maneuver& m : app.maneuvers(6)) step_row(maneuver_row, m.turn, instruction(m), m.distance, pal);
@@ -123,8 +124,8 @@ void arrival_card(SimCity& app, const Palette& pal) {
   style.margin_x = style.margin_y = 12;
   style.width = ImGui::GetContentRegionAvail().x - 24;
   begin_box(style);
-  label_wrapped("Vous êtes arrivé : " + app.arrival->destination, default_text_size, pal.panel_text, true);
-  label(fmt_dist(app.arrival->length) + " en " + fmt_dur(app.arrival->minutes * 60) + " · +5 points",
+  label_wrapped(cat("Vous êtes arrivé : ", app.arrival->destination), default_text_size, pal.panel_text, true);
+  label(cat(fmt_dist(app.arrival->length), " en ", fmt_dur(app.arrival->minutes * 60), " · +5 points"),
         default_text_size, pal.panel_text);
   bool close = ImGui::Button("Fermer");
   probe_item("Fermer");
@@ -140,7 +141,7 @@ void start_line(const SimCity& app, const Palette& pal) {
       start = p.name;
       break;
     }
-  label("Départ : " + std::string(start), default_text_size, pal.panel_muted);
+  label(cat("Départ : ", start), default_text_size, pal.panel_muted);
 }
 
 void query_field(SimCity& app) {
@@ -168,15 +169,15 @@ bool place_row(const Palette& pal, Rgba color, std::string_view letter, std::str
   dl->AddCircleFilled(c, 14, to_imu32(color));
   ImVec2 ls = text_size(letter, 14);
   paint_text(dl, c - ls * 0.5f, 14, colors::white, letter);
-  const std::string shown = fit_text(title, 14.5f, width - 42);  // a fixed-height row: "…" at its edge
+  const Text shown = fit_text(title, 14.5f, width - 42);  // a fixed-height row: "…" at its edge
   paint_text(dl, p + ImVec2(42, 5), 14.5f, pal.panel_text, shown);
   probe_text(shown);
   paint_text(dl, p + ImVec2(42, 24), 11.5f, pal.panel_muted, fit_text(subtitle, 11.5f, width - 42));
   return clicked;
 }
 
-std::string place_subtitle(const SimCity& app, const Place& place) {
-  return std::string(place.category) + " · " + fmt_dist(length(app.city.nodes[place.node].pos - app.car_pos()));
+Text place_subtitle(const SimCity& app, const Place& place) {
+  return cat(place.category, " · ", fmt_dist(length(app.city.nodes[place.node].pos - app.car_pos())));
 }
 
 // A row clicked: the destination node and its title.
@@ -188,7 +189,7 @@ struct Rows {
   const Palette& pal;
   Pick pick;
   int id = 0;
-  void row(Rgba color, std::string_view letter, std::string_view title, const std::string& subtitle, size_t node) {
+  void row(Rgba color, std::string_view letter, std::string_view title, std::string_view subtitle, size_t node) {
     if (place_row(pal, color, letter, title, subtitle, id++)) pick = {node, std::string(title)};
   }
   void place(const SimCity& app, const Place& p) { row(p.color, p.letter, p.name, place_subtitle(app, p), p.node); }
@@ -302,10 +303,15 @@ void nearby_reports(SimCity& app, const Palette& pal) {
     size_t index;
     float distance;
   };
-  std::vector<Near> near;
-  for (size_t i = 0; i < app.reports.size(); ++i) near.push_back({i, length(app.report_pos(app.reports[i]) - car)});
-  std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
-  if (near.size() > 6) near.resize(6);
+  // The six nearest, the earlier report first among equals.
+  FixedList<Near, 6> near;
+  for (size_t i = 0; i < app.reports.size(); ++i) {
+    const Near n{i, length(app.report_pos(app.reports[i]) - car)};
+    if (near.full() && !(n.distance < near.back().distance)) continue;
+    if (near.full()) near.resize_down(near.size() - 1);
+    near.push_back(n);
+    for (size_t k = near.size() - 1; k > 0 && near[k].distance < near[k - 1].distance; --k) std::swap(near[k], near[k - 1]);
+  }
   std::optional<size_t> clicked;
   for (const Near& n : near) {
     const Report& r = app.reports[n.index];
@@ -314,15 +320,15 @@ void nearby_reports(SimCity& app, const Palette& pal) {
     ImGui::PushID(static_cast<int>(r.id));
     if (ImGui::InvisibleButton("report", ImVec2(width, 46))) clicked = n.index;
     ImGui::PopID();
-    std::string title = std::string(label(r.kind)) + " · " + fmt_dist(n.distance);
+    const Text title = cat(label(r.kind), " · ", fmt_dist(n.distance));
     probe_text(title);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 46), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
     draw_report_icon(dl, r.kind, p + ImVec2(18, 23), 13);
     paint_text(dl, p + ImVec2(42, 6), 14, pal.panel_text, fit_text(title, 14, width - 42));
     paint_text(dl, p + ImVec2(42, 31), 11.5f, pal.panel_muted,
-               fit_text(app.city.edges[r.edge].name + " · " + report_age(app.clock, r.created) + " · " +
-                            std::to_string(r.thanks) + " merci",
+               fit_text(cat(app.city.edges[r.edge].name, " · ", report_age(app.clock, r.created), " · ",
+                            std::to_string(r.thanks), " merci"),
                         11.5f, width - 42));
   }
   if (clicked) app.focus_report(*clicked);

@@ -17,15 +17,19 @@
 #include "city/city.h"
 #include "city/city_config.h"
 #include "common/screen_rect.h"
+#include "common/fixed_list.h"
 #include "common/vec2.h"
 #include "common/xorshift.h"
 
-// One maneuver ahead: the turn, the street it leads onto, the distance from the car to its junction.
+// One maneuver ahead: the turn, the street it leads onto (the city's own name, or the destination's),
+// the distance from the car to its junction.
 struct Maneuver {
   Turn turn;
-  std::string street;
+  std::string_view street;
   float distance;
 };
+// As many maneuvers as the panel lists.
+using Maneuvers = FixedList<Maneuver, 6>;
 
 // The simulated city: the catalogue, the generated city, its trip and community, its toasts.
 struct SimCity {
@@ -58,6 +62,13 @@ struct SimCity {
   Vec2 menu_point;
   double next_spawn = 45;
   double next_check = 0;
+  // What the periodic reroute check computes, kept so that a drive allocates nothing between events.
+  struct RerouteScratch {
+    std::vector<EdgeReports> per_edge;
+    EdgeTimes times;
+    FastestScratch search;
+    Path path;
+  } reroute_scratch;
   float sim_speed = 3.0f;
   float zoom = 0.4f;
   uint32_t points = 1240;
@@ -113,7 +124,8 @@ struct SimCity {
   void plan(size_t node, std::string name);
   void compute_options();
   RouteOption option_from(Path path) const;
-  std::vector<Maneuver> maneuvers(size_t max) const;
+  // The next `max` maneuvers (at most Maneuvers::capacity), valid until the trip or the city changes.
+  Maneuvers maneuvers(size_t max) const;
 
   // The trip (trip.cpp).
   void start_drive();

@@ -71,8 +71,9 @@ float edge_speed_kmh(const City& city, const std::vector<Report>& reports, doubl
   return std::max(base * std::min(wave_factor(e, clock), r.factor), 8.0f);
 }
 
-EdgeTimes edge_times(const City& city, const std::vector<Report>& reports, double clock, bool avoid_fast) {
-  std::vector<EdgeReports> per_edge(city.edges.size());
+void edge_times_into(const City& city, const std::vector<Report>& reports, double clock, bool avoid_fast,
+                     std::vector<EdgeReports>& per_edge, EdgeTimes& out) {
+  per_edge.assign(city.edges.size(), EdgeReports{});
   for (const Report& r : reports) {
     if (r.edge >= per_edge.size()) continue;
     if (r.kind == ReportKind::Closed)
@@ -80,9 +81,14 @@ EdgeTimes edge_times(const City& city, const std::vector<Report>& reports, doubl
     else
       per_edge[r.edge].factor = std::min(per_edge[r.edge].factor, report_slowdown(r.kind));
   }
-  EdgeTimes out;
-  out.times.reserve(city.edges.size());
+  out.times.clear();
   for (size_t e = 0; e < city.edges.size(); ++e)
     out.times.push_back(time_of(city.edges[e], per_edge[e], clock, avoid_fast));
+}
+
+EdgeTimes edge_times(const City& city, const std::vector<Report>& reports, double clock, bool avoid_fast) {
+  std::vector<EdgeReports> per_edge;
+  EdgeTimes out;
+  edge_times_into(city, reports, clock, avoid_fast, per_edge, out);
   return out;
 }

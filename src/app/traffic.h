@@ -37,3 +37,6 @@ struct EdgeTimes {
   std::optional<float> operator()(size_t edge) const { return times[edge]; }
 };
 EdgeTimes edge_times(const City& city, const std::vector<Report>& reports, double clock, bool avoid_fast);
+// The same into `out`, with `per_edge` for the reports of each edge: both keep their room from call to call.
+void edge_times_into(const City& city, const std::vector<Report>& reports, double clock, bool avoid_fast,
+                     std::vector<EdgeReports>& per_edge, EdgeTimes& out);

@@ -83,14 +83,18 @@ std::string fold(std::string_view text) {
   return out;
 }
 
-std::string first_characters(const std::string& text, size_t count) {
+size_t first_characters_size(std::string_view text, size_t count) {
   size_t i = 0, n = 0;
   while (i < text.size() && n < count) {
     const auto c = static_cast<unsigned char>(text[i]);
     i += c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
     ++n;
   }
-  return text.substr(0, std::min(i, text.size()));
+  return std::min(i, text.size());
+}
+
+std::string first_characters(const std::string& text, size_t count) {
+  return text.substr(0, first_characters_size(text, count));
 }
 
 bool is_valid_utf8(std::string_view s) {

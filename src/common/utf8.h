@@ -11,6 +11,8 @@ std::string fold(std::string_view text);
 
 // The first `count` characters of a UTF-8 text (characters, not bytes: no letter is cut in two).
 std::string first_characters(const std::string& text, size_t count);
+// How many bytes those characters take.
+size_t first_characters_size(std::string_view text, size_t count);
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
 bool is_valid_utf8(std::string_view text);

@@ -58,7 +58,8 @@ void RealMap::close_place() {
 }
 
 void RealMap::handle_responses(Host& host) {
-  for (Resp& resp : rx.drain()) {
+  rx.drain(inbox);
+  for (Resp& resp : inbox) {
     std::visit(
         [this, &host](auto& r) {
           using T = std::decay_t<decltype(r)>;
@@ -69,6 +70,7 @@ void RealMap::handle_responses(Host& host) {
         },
         resp);
   }
+  inbox.clear();  // the answers handled; the room stays
 }
 
 void RealMap::apply(SearchResp& r) {

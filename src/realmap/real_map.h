@@ -34,6 +34,7 @@ struct RealMap {
 
   Sender<Resp> tx;
   Receiver<Resp> rx;
+  std::vector<Resp> inbox;  // this frame's answers, drained from rx
   std::string origin_label = "Ma position";
   std::string query;
   std::vector<PlaceHit> hits;

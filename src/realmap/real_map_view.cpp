@@ -87,7 +87,7 @@ Projection apply_input(RealMap& rm, const MapInput& in) {
 
 // The kept points of a route on screen, drawn as the runs of segments that meet the map, each run with
 // one more segment at either end so that a line leaving the map is not cut at its edge.
-void draw_visible(ImDrawList* dl, const std::vector<ImVec2>& pts, ScreenRect map, Rgba color, float width) {
+void draw_visible(ImDrawList* dl, std::span<const ImVec2> pts, ScreenRect map, Rgba color, float width) {
   const size_t n = pts.size();
   if (n < 2) return;
   const float margin = width;
@@ -96,7 +96,6 @@ void draw_visible(ImDrawList* dl, const std::vector<ImVec2>& pts, ScreenRect map
     return std::max(a.x, b.x) >= map.min.x - margin && std::min(a.x, b.x) <= map.max.x + margin &&
            std::max(a.y, b.y) >= map.min.y - margin && std::min(a.y, b.y) <= map.max.y + margin;
   };
-  std::vector<ImVec2> run;
   for (size_t i = 0; i + 1 < n;) {
     if (!meets(i)) {
       ++i;
@@ -105,30 +104,28 @@ void draw_visible(ImDrawList* dl, const std::vector<ImVec2>& pts, ScreenRect map
     const size_t first = i > 0 ? i - 1 : i;
     while (i + 1 < n && meets(i)) ++i;
     const size_t last = std::min(i + 1, n - 1);  // the end of the segment after the run
-    run.assign(pts.begin() + static_cast<long>(first), pts.begin() + static_cast<long>(last) + 1);
-    polyline(dl, run, color, width);
+    polyline(dl, pts.subspan(first, last + 1 - first), color, width);
   }
 }
 
-// The route's points kept at this zoom, on screen.
-std::vector<ImVec2> kept_on_screen(const RealMap& rm, const RouteInfo& route, const Projection& pr) {
+// The route's points kept at this zoom, on screen, in the frame's first buffer of points.
+const std::vector<ImVec2>& kept_on_screen(const RealMap& rm, const RouteInfo& route, const Projection& pr) {
   const std::vector<uint32_t>& kept = rm.route_drawings.kept(route, rm.zoom);
-  std::vector<ImVec2> out;
-  out.reserve(kept.size());
+  std::vector<ImVec2>& out = screen_points(0);
   for (uint32_t i : kept) out.push_back(pr.screen(route.points[i]));
   return out;
 }
 
 // While navigating: the route, greyed where already driven, up to the car itself.
 void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Projection& pr) {
-  const std::vector<ImVec2> pts = kept_on_screen(rm, nav.route, pr);
+  const std::vector<ImVec2>& pts = kept_on_screen(rm, nav.route, pr);
   draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
   draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
   size_t m = 0;  // the points behind the car
   for (double c : nav.route.cumulative) m += c < nav.progress;
   m = std::max<size_t>(m, 1);
   const std::vector<uint32_t>& kept = rm.route_drawings.kept(nav.route, rm.zoom);
-  std::vector<ImVec2> done;
+  std::vector<ImVec2>& done = screen_points(1);
   for (size_t k = 0; k < kept.size() && k < pts.size() && kept[k] < m; ++k) done.push_back(pts[k]);
   done.push_back(pr.screen(point_at(nav.route, nav.progress).pos));
   draw_visible(dl, done, rm.map_rect, driven, 7);
@@ -139,12 +136,12 @@ void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr)
   const std::vector<RouteInfo>& routes = rm.routes;
   for (size_t i = routes.size(); i-- > 0;) {
     if (i == rm.selected) continue;
-    const std::vector<ImVec2> pts = kept_on_screen(rm, routes[i], pr);
+    const std::vector<ImVec2>& pts = kept_on_screen(rm, routes[i], pr);
     draw_visible(dl, pts, rm.map_rect, colors::route_grey, 10);
     draw_visible(dl, pts, rm.map_rect, other_inner, 7);
   }
   if (rm.selected < routes.size()) {
-    const std::vector<ImVec2> pts = kept_on_screen(rm, routes[rm.selected], pr);
+    const std::vector<ImVec2>& pts = kept_on_screen(rm, routes[rm.selected], pr);
     draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
     draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
   }

@@ -122,8 +122,8 @@ void results(RealMap& rm, const Palette& pal) {
     std::string number = std::to_string(i + 1);
     paint_text(dl, c - text_size(number, 13) * 0.5f, 13, colors::white, number);
     // A row of fixed height: name and address end in "…" at its edge, the address after 48 characters at most.
-    const std::string name = fit_text(h.name, 14.5f, width - 38);
-    const std::string detail = clip_text(h.detail, 48, 11.5f, width - 38);
+    const Text name = fit_text(h.name, 14.5f, width - 38);
+    const Text detail = clip_text(h.detail, 48, 11.5f, width - 38);
     paint_text(dl, p + ImVec2(38, 5), 14.5f, pal.panel_text, name);
     paint_text(dl, p + ImVec2(38, 25), 11.5f, pal.panel_muted, detail);
     probe_text(number);
@@ -229,7 +229,7 @@ void settings(RealMap& rm, const Palette& pal, bool& night) {
 //-----------------------------------------------------------------------------
 
 bool RealMap::side(const Palette& pal, bool& night) {
-  brand_header(pal, std::to_string(points) + " pts · carte réelle");
+  brand_header(pal, Text().appendf("%u pts · carte réelle", points));
   space(6);
   const bool back = mode_switch(true);
   space(6);

@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -26,49 +25,75 @@ inline uint64_t millisecond_key(float seconds) {
   return static_cast<uint64_t>(ms);
 }
 
-// The cheapest path from start to goal under `cost` (edge index → optional seconds; absent = closed).
-// Ties: the smaller key first, then the smaller node index, then each node's edge list order.
-template <class Cost>
-std::optional<Path> fastest(const City& city, size_t start, size_t goal, Cost&& cost) {
-  const size_t n = city.nodes.size();
-  const float inf = std::numeric_limits<float>::infinity();
-  std::vector<float> dist(n, inf);
+// What a search keeps besides the city. A caller that searches often holds one, so that a search
+// allocates nothing once the vectors have room for the city.
+struct FastestScratch {
   struct Step {
     size_t node;
     size_t edge;
   };
-  std::vector<std::optional<Step>> prev(n);
   using Entry = std::pair<uint64_t, size_t>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-  dist[start] = 0;
-  queue.push({0, start});
-  while (!queue.empty()) {
-    auto [k, v] = queue.top();
-    queue.pop();
-    if (static_cast<float>(k) / 1000.0f > dist[v] + 0.01f) continue;  // stale entry
+  std::vector<float> dist;
+  std::vector<std::optional<Step>> prev;
+  std::vector<Entry> queue;  // a binary heap, smallest first
+};
+
+// The cheapest path from start to goal under `cost` (edge index → optional seconds; absent = closed),
+// written into `path`; false, with `path` left empty, when the goal cannot be reached.
+// Ties: the smaller key first, then the smaller node index, then each node's edge list order.
+template <class Cost>
+bool fastest_into(const City& city, size_t start, size_t goal, Cost&& cost, FastestScratch& s, Path& path) {
+  using Entry = FastestScratch::Entry;
+  const size_t n = city.nodes.size();
+  const float inf = std::numeric_limits<float>::infinity();
+  s.dist.assign(n, inf);
+  s.prev.assign(n, std::nullopt);
+  s.queue.clear();
+  path.nodes.clear();
+  path.edges.clear();
+  const std::greater<Entry> later;
+  auto push = [&](Entry e) {
+    s.queue.push_back(e);
+    std::push_heap(s.queue.begin(), s.queue.end(), later);
+  };
+  s.dist[start] = 0;
+  push({0, start});
+  while (!s.queue.empty()) {
+    std::pop_heap(s.queue.begin(), s.queue.end(), later);
+    const auto [k, v] = s.queue.back();
+    s.queue.pop_back();
+    if (static_cast<float>(k) / 1000.0f > s.dist[v] + 0.01f) continue;  // stale entry
     if (v == goal) break;
     for (size_t e : city.nodes[v].edges) {
       std::optional<float> c = cost(e);
       if (!c) continue;
       const Edge& edge = city.edges[e];
       size_t w = edge.a == v ? edge.b : edge.a;
-      float d = *c + dist[v];
-      if (dist[w] > d) {
-        dist[w] = d;
-        prev[w] = Step{v, e};
-        queue.push({millisecond_key(d), w});
+      float d = *c + s.dist[v];
+      if (s.dist[w] > d) {
+        s.dist[w] = d;
+        s.prev[w] = FastestScratch::Step{v, e};
+        push({millisecond_key(d), w});
       }
     }
   }
-  if (std::isinf(dist[goal]) || std::isnan(dist[goal])) return std::nullopt;
-  Path path;
+  if (std::isinf(s.dist[goal]) || std::isnan(s.dist[goal])) return false;
   path.nodes.push_back(goal);
-  for (size_t v = goal; prev[v];) {
-    path.nodes.push_back(prev[v]->node);
-    path.edges.push_back(prev[v]->edge);
-    v = prev[v]->node;
+  for (size_t v = goal; s.prev[v];) {
+    path.nodes.push_back(s.prev[v]->node);
+    path.edges.push_back(s.prev[v]->edge);
+    v = s.prev[v]->node;
   }
   std::reverse(path.nodes.begin(), path.nodes.end());
   std::reverse(path.edges.begin(), path.edges.end());
+  return true;
+}
+
+// The same, for a single search.
+template <class Cost>
+std::optional<Path> fastest(const City& city, size_t start, size_t goal, Cost&& cost) {
+  FastestScratch scratch;
+  Path path;
+  if (!fastest_into(city, start, goal, cost, scratch, path)) return std::nullopt;
   return path;
 }

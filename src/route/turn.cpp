@@ -21,15 +21,14 @@ std::string_view lead_of(Turn turn) {
 
 }  // namespace
 
-std::string phrase(Turn turn, std::string_view street) {
-  if (turn == Turn::Arrive) return "Vous arrivez à destination";
-  std::string_view lead = lead_of(turn);
+Text phrase_text(Turn turn, std::string_view street) {
+  if (turn == Turn::Arrive) return Text("Vous arrivez à destination");
+  const std::string_view lead = lead_of(turn);
   if (lead.empty()) return {};
-  std::string out;
-  out.reserve(lead.size() + street.size());
-  out.append(lead).append(street);
-  return out;
+  return cat(lead, street);
 }
+
+std::string phrase(Turn turn, std::string_view street) { return phrase_text(turn, street).str(); }
 
 float turn_angle(Vec2 in, Vec2 out) {
   return std::atan2(in.x * out.y - in.y * out.x, in.x * out.x + in.y * out.y) * 57.29578f;

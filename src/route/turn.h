@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/short_text.h"
 #include "common/vec2.h"
 
 // The kind of a maneuver, shared by the simulated city and the real map.
@@ -10,6 +11,8 @@ enum class Turn : uint8_t { Straight, SlightLeft, SlightRight, Left, Right, Shar
 
 // The French instruction for `turn` on `street`; the street is inserted unchanged and ignored by Arrive.
 std::string phrase(Turn turn, std::string_view street);
+// The same, put together on the stack.
+Text phrase_text(Turn turn, std::string_view street);
 
 // The signed angle in degrees from the heading `in` to the heading `out`. The city's y grows downwards
 // (as on screen), so a positive angle is a clockwise, right-hand turn.

@@ -148,7 +148,7 @@ TEST(SidePanel, LongStepRowsEndInAnEllipsisWithinTheRow) {
   a.run(2);
   int rows = 0, shortened = 0;
   for (const Maneuver& m : a.app->maneuvers(6)) {
-    const std::string whole = m.turn == Turn::Arrive ? "Arrivée : " + m.street : phrase(m.turn, m.street);
+    const std::string whole = m.turn == Turn::Arrive ? "Arrivée : " + std::string(m.street) : phrase(m.turn, m.street);
     auto shown = std::find_if(a.ui.probe.texts.begin(), a.ui.probe.texts.end(), [&](const std::string& t) {
       return t == whole || (t.size() > 3 && t.ends_with("…") && starts_with(whole, t.substr(0, t.size() - 3)));
     });

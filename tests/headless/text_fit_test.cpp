@@ -28,7 +28,7 @@ TEST(FitText, WholeWhenItFitsOtherwiseTheLongestBeginningWithAnEllipsis) {
   };
   for (const Case& c : cases) {
     for (bool strong : {false, true}) {
-      const std::string shown = fit_text(c.text, c.size, c.width, strong);
+      const std::string shown = fit_text(c.text, c.size, c.width, strong).str();
       EXPECT_LE(text_size(shown, c.size, strong).x, c.width) << c.what;
       if (text_size(c.text, c.size, strong).x <= c.width) {
         EXPECT_EQ(shown, c.text) << c.what;
@@ -51,10 +51,10 @@ TEST(FitText, WholeWhenItFitsOtherwiseTheLongestBeginningWithAnEllipsis) {
 TEST(FitText, TooNarrowForTheEllipsisGivesNothing) {
   HeadlessUi ui;
   const float ellipsis = text_size("…", 13).x;
-  EXPECT_EQ(fit_text("Bonjour", 13, ellipsis - 0.5f), "");
-  EXPECT_EQ(fit_text("Bonjour", 13, ellipsis), "…");
-  EXPECT_EQ(fit_text("", 13, 0), "");
-  EXPECT_EQ(fit_text("Le · la", 13, text_size("Le…", 13).x + 0.1f), "Le…");  // no space before the ellipsis
+  EXPECT_EQ(fit_text("Bonjour", 13, ellipsis - 0.5f).str(), "");
+  EXPECT_EQ(fit_text("Bonjour", 13, ellipsis).str(), "…");
+  EXPECT_EQ(fit_text("", 13, 0).str(), "");
+  EXPECT_EQ(fit_text("Le · la", 13, text_size("Le…", 13).x + 0.1f).str(), "Le…");  // no space before the ellipsis
 }
 
 }  // namespace

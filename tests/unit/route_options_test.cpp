@@ -524,7 +524,7 @@ struct Expected {
   float distance;
 };
 
-void expect_maneuvers(const std::vector<Maneuver>& got, const std::vector<Expected>& want) {
+void expect_maneuvers(const Maneuvers& got, const std::vector<Expected>& want) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].turn, want[i].turn) << "maneuver " << i;

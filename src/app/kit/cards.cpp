@@ -48,7 +48,7 @@ ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bo
   return out;
 }
 
-TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
+TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
                        float metres_left, const Palette& pal) {
   TripBarAnswer out;
   begin_area(id, pos, ImVec2(0.5f, 1));
@@ -148,14 +148,14 @@ void toast_card(std::string_view text, Rgba color, const Palette& pal) {
   end_box();
 }
 
-AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, const std::string& author,
-                               const std::string& age, uint32_t thanks) {
+AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, std::string_view author,
+                               std::string_view age, uint32_t thanks) {
   ImVec2 c = square(44);
   draw_report_icon(ImGui::GetWindowDrawList(), kind, c, 20);
   ImGui::SameLine();
   ImGui::BeginGroup();
-  label(std::string(label(kind)) + " à " + fmt_dist(distance), 17, pal.panel_text, true);
-  label("Signalé par " + author + " · " + age + " · " + std::to_string(thanks) + " merci", 12, pal.panel_muted);
+  label(cat(label(kind), " à ", fmt_dist(distance)), 17, pal.panel_text, true);
+  label(cat("Signalé par ", author, " · ", age, " · ", std::to_string(thanks), " merci"), 12, pal.panel_muted);
   ImGui::EndGroup();
   space(4);
   AlertAnswer answer = AlertAnswer::None;
@@ -168,7 +168,7 @@ AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distan
 }
 
 AlertAnswer alert_card(const char* id, ScreenRect map, const Palette& pal, ReportKind kind, float distance,
-                       const std::string& author, const std::string& age, uint32_t thanks) {
+                       std::string_view author, std::string_view age, uint32_t thanks) {
   begin_area(id, ImVec2(map.min.x + 16, map.min.y + 152), ImVec2(0, 0));
   begin_box(card_style(pal.panel_fill, 12, 12, 340));
   const AlertAnswer answer = alert_card_content(pal, kind, distance, author, age, thanks);
@@ -250,7 +250,7 @@ ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map) {
   return ImVec2(x, y);
 }
 
-void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map) {
+void report_card(ImDrawList* dl, ImVec2 road, std::string_view text, const Palette& pal, ScreenRect map) {
   draw_report_card(dl, report_card_origin(road, report_card_size(text), map), text, pal.panel_fill, pal.panel_text,
                    with_opacity(pal.panel_muted, 50));
 }

@@ -25,7 +25,7 @@ ImVec2 square(float side);
 // One maneuver as the banner shows it: its turn and its text.
 struct BannerStep {
   Turn turn = Turn::Straight;
-  std::string text;
+  std::string_view text;
 };
 
 // What tells the two maps' banners apart.
@@ -52,12 +52,12 @@ struct AlertTarget {
 enum class AlertAnswer { None, Thank, Confirm, Remove };
 
 // The alert card's content.
-AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, const std::string& author,
-                               const std::string& age, uint32_t thanks);
+AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distance, std::string_view author,
+                               std::string_view age, uint32_t thanks);
 
 // The alert card of both maps in its area under the banner; returns the answer clicked.
 AlertAnswer alert_card(const char* id, ScreenRect map, const Palette& pal, ReportKind kind, float distance,
-                       const std::string& author, const std::string& age, uint32_t thanks);
+                       std::string_view author, std::string_view age, uint32_t thanks);
 
 // The alert card about the report `target` names in the mode's `reports`, aged by the mode's `clock`;
 // the answer clicked goes at once to the mode's thank_report, confirm_report or remove_report.
@@ -127,7 +127,7 @@ struct TripBarAnswer {
   bool stop = false;
   bool report = false;
 };
-TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, const std::string& arrival, float seconds_left,
+TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
                        float metres_left, const Palette& pal);
 
 // What one press of Escape closes, topmost first: an open popup of the toolkit (the map's context menu,
@@ -147,4 +147,4 @@ EscapeCloses escape_press(bool& report_menu_open, bool card_open);
 ImVec2 report_card_origin(ImVec2 road, ImVec2 size, ScreenRect map);
 
 // The details card of a hovered report with its text, placed by report_card_origin.
-void report_card(ImDrawList* dl, ImVec2 road, const std::string& text, const Palette& pal, ScreenRect map);
+void report_card(ImDrawList* dl, ImVec2 road, std::string_view text, const Palette& pal, ScreenRect map);

@@ -13,9 +13,14 @@ struct OpenBox {
   ImDrawListSplitter splitter;
 };
 // Boxes nest, each with its own splitter; a splitter must never be copied (its channels are shallow).
-std::vector<std::unique_ptr<OpenBox>>& open_boxes() {
-  static std::vector<std::unique_ptr<OpenBox>> boxes;
-  return boxes;
+// The boxes outlive their frames, so that their splitters keep their channels' memory.
+struct OpenBoxes {
+  std::vector<std::unique_ptr<OpenBox>> boxes;
+  size_t depth = 0;
+};
+OpenBoxes& open_boxes() {
+  static OpenBoxes open;
+  return open;
 }
 }  // namespace
 
@@ -44,8 +49,9 @@ BoxStyle card_style(Rgba fill, float margin_x, float margin_y, float width) {
 
 void begin_box(const BoxStyle& style) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  open_boxes().push_back(std::make_unique<OpenBox>());
-  OpenBox& box = *open_boxes().back();
+  OpenBoxes& open = open_boxes();
+  if (open.depth == open.boxes.size()) open.boxes.push_back(std::make_unique<OpenBox>());
+  OpenBox& box = *open.boxes[open.depth++];
   box.style = style;
   box.top_left = ImGui::GetCursorScreenPos();
   box.splitter.Split(dl, 2);
@@ -56,9 +62,8 @@ void begin_box(const BoxStyle& style) {
 }
 
 ScreenRect end_box() {
-  std::unique_ptr<OpenBox> owned = std::move(open_boxes().back());
-  open_boxes().pop_back();
-  OpenBox& box = *owned;
+  OpenBoxes& open = open_boxes();
+  OpenBox& box = *open.boxes[--open.depth];
   const BoxStyle& s = box.style;
   if (s.width > 0) {
     ImGui::PopTextWrapPos();

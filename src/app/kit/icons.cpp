@@ -160,18 +160,19 @@ void draw_car(ImDrawList* dl, ImVec2 p, ImVec2 d, Rgba halo) {
   dl->AddTriangleFilled(at(12, 0), at(-4, 0), at(-8, -9), blue);
 }
 
-ImVec2 report_card_size(const std::string& text) {
-  const ImVec2 ts = font_at(12.5f)->CalcTextSizeA(12.5f, FLT_MAX, 320, text.c_str());
+ImVec2 report_card_size(std::string_view text) {
+  const ImVec2 ts = font_at(12.5f)->CalcTextSizeA(12.5f, FLT_MAX, 320, text.data(), text.data() + text.size());
   return ImVec2(ts.x + 16, ts.y + 12);
 }
 
-void draw_report_card(ImDrawList* dl, ImVec2 top_left, const std::string& text, Rgba fill, Rgba text_color,
+void draw_report_card(ImDrawList* dl, ImVec2 top_left, std::string_view text, Rgba fill, Rgba text_color,
                       Rgba outline) {
   ImFont* font = font_at(12.5f);
   const ImVec2 size = report_card_size(text);
   const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
   dl->AddRectFilled(top_left, bottom_right, to_imu32(fill), 8);
   dl->AddRect(top_left, bottom_right, to_imu32(outline), 8, 0, 1);
-  dl->AddText(font, 12.5f, ImVec2(top_left.x + 8, top_left.y + 6), to_imu32(text_color), text.c_str(), nullptr, 320);
+  dl->AddText(font, 12.5f, ImVec2(top_left.x + 8, top_left.y + 6), to_imu32(text_color), text.data(),
+              text.data() + text.size(), 320);
   probe_text(text);
 }

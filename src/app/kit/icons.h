@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/kit/report.h"
 #include "common/color.h"
@@ -28,6 +29,6 @@ void draw_car(ImDrawList* dl, ImVec2 p, ImVec2 d, Rgba halo);
 
 // The details card of a hovered report: wrapped text on a panel-filled card with a muted outline.
 // The size of a report's details card: its text at 12.5 wrapped at 320, plus a margin of (16, 12).
-ImVec2 report_card_size(const std::string& text);
-void draw_report_card(ImDrawList* dl, ImVec2 top_left, const std::string& text, Rgba fill, Rgba text_color,
+ImVec2 report_card_size(std::string_view text);
+void draw_report_card(ImDrawList* dl, ImVec2 top_left, std::string_view text, Rgba fill, Rgba text_color,
                       Rgba outline);

@@ -18,14 +18,14 @@ bool mode_switch(bool real_map_shown) {
   return real_map_shown ? simulated : real;
 }
 
-void drive_heading(const std::string& destination, float metres_left, float seconds_left,
-                   const std::string& arrival, const Palette& pal) {
-  label_wrapped("En route vers " + destination, 16, pal.panel_text, true);
-  label(fmt_dist(metres_left) + " restants · " + fmt_dur(seconds_left) + " · arrivée " + arrival, default_text_size,
+void drive_heading(std::string_view destination, float metres_left, float seconds_left, std::string_view arrival,
+                   const Palette& pal) {
+  label_wrapped(cat("En route vers ", destination), 16, pal.panel_text, true);
+  label(cat(fmt_dist(metres_left), " restants · ", fmt_dur(seconds_left), " · arrivée ", arrival), default_text_size,
         pal.panel_text);
 }
 
-void step_row(const StepRowLook& look, Turn turn, const std::string& text, float distance, const Palette& pal) {
+void step_row(const StepRowLook& look, Turn turn, std::string_view text, float distance, const Palette& pal) {
   ImVec2 p = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(width, look.height));
@@ -33,7 +33,7 @@ void step_row(const StepRowLook& look, Turn turn, const std::string& text, float
   draw_turn_icon(dl, turn, pal.panel_text, p + ImVec2(look.icon_x, look.height / 2), look.icon_size);
   // A row of fixed height: a longer instruction ends in "…".
   const float room = width - look.text_x;
-  const std::string line = look.characters ? clip_text(text, *look.characters, look.text_size, room)
+  const Text line = look.characters ? clip_text(text, *look.characters, look.text_size, room)
                                            : fit_text(text, look.text_size, room);
   paint_text(dl, p + ImVec2(look.text_x, 3), look.text_size, pal.panel_text, line);
   probe_text(line);

@@ -16,8 +16,8 @@
 bool mode_switch(bool real_map_shown);
 
 // The running drive's first lines: "En route vers …" and what is left with the arrival time.
-void drive_heading(const std::string& destination, float metres_left, float seconds_left,
-                   const std::string& arrival, const Palette& pal);
+void drive_heading(std::string_view destination, float metres_left, float seconds_left, std::string_view arrival,
+                   const Palette& pal);
 
 // What tells the two panels' step rows apart.
 struct StepRowLook {
@@ -33,7 +33,7 @@ struct StepRowLook {
 };
 
 // One full-width row of a maneuver: its turn icon, its instruction and a distance under it.
-void step_row(const StepRowLook& look, Turn turn, const std::string& text, float distance, const Palette& pal);
+void step_row(const StepRowLook& look, Turn turn, std::string_view text, float distance, const Palette& pal);
 
 // A line of a route card under its first row.
 struct CardLine {

@@ -40,15 +40,14 @@ ImVec2 text_size(std::string_view text, float size, bool strong) {
   return font_at(size, strong)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
-std::string fit_text(std::string_view text, float size, float width, bool strong) {
-  if (text_size(text, size, strong).x <= width) return std::string(text);
-  const std::string whole(text);
+Text fit_text(std::string_view text, float size, float width, bool strong) {
+  if (text_size(text, size, strong).x <= width) return Text(text);
   size_t characters = 0;
-  for (char c : whole) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   auto shortened = [&](size_t count) {
-    std::string s = first_characters(whole, count);
-    while (!s.empty() && s.back() == ' ') s.pop_back();  // "la…", not "la …"
-    return s + "…";
+    size_t bytes = first_characters_size(text, count);
+    while (bytes > 0 && text[bytes - 1] == ' ') --bytes;  // "la…", not "la …"
+    return cat(text.substr(0, bytes), "…");
   };
   // The longest beginning that fits with its ellipsis; widths only grow with the count.
   size_t lo = 0, hi = characters;  // shortened(lo) fits or lo is 0; shortened(hi) does not fit
@@ -60,12 +59,12 @@ std::string fit_text(std::string_view text, float size, float width, bool strong
   return shortened(lo);
 }
 
-std::string clip_text(const std::string& text, size_t count, float size, float width, bool strong) {
-  std::string head = first_characters(text, count);
-  if (head.size() == text.size()) return fit_text(text, size, width, strong);
-  while (!head.empty() && head.back() == ' ') head.pop_back();
-  const std::string marked = head + "…";
-  return text_size(marked, size, strong).x <= width ? marked : fit_text(head, size, width, strong);
+Text clip_text(std::string_view text, size_t count, float size, float width, bool strong) {
+  size_t head = first_characters_size(text, count);
+  if (head == text.size()) return fit_text(text, size, width, strong);
+  while (head > 0 && text[head - 1] == ' ') --head;
+  Text marked = cat(text.substr(0, head), "…");
+  return text_size(marked, size, strong).x <= width ? marked : fit_text(text.substr(0, head), size, width, strong);
 }
 
 void brand_header(const Palette& palette, std::string_view subtitle) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/kit/palette.h"
+#include "common/short_text.h"
 #include "common/color.h"
 
 // A text label at a given size and colour; `strong` uses the bold face.
@@ -22,9 +23,9 @@ ImVec2 text_size(std::string_view text, float size, bool strong = false);
 // The text as it fits on one line of `width` points at a given size: whole when it fits, otherwise its
 // longest beginning that fits followed by "…" (empty when not even "…" fits). Measured with the font the
 // text is drawn with, never cut inside a character.
-std::string fit_text(std::string_view text, float size, float width, bool strong = false);
+Text fit_text(std::string_view text, float size, float width, bool strong = false);
 // At most the first `count` characters, fitted to `width` as above; a text cut either way ends in "…".
-std::string clip_text(const std::string& text, size_t count, float size, float width, bool strong = false);
+Text clip_text(std::string_view text, size_t count, float size, float width, bool strong = false);
 
 // The brand row of both side panels: the blue disc with its white arrow, "Ravelune" and a subtitle.
 void brand_header(const Palette& palette, std::string_view subtitle);

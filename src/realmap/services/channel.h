@@ -70,17 +70,19 @@ class Receiver {
     return value;
   }
 
-  // Everything sent so far, oldest first, in one step.
+  // Everything sent so far, oldest first, in one step, into `out`, emptied first: a caller that keeps
+  // `out` from call to call receives without allocating once it has room.
+  void drain(std::vector<T>& out) {
+    out.clear();
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    if (state_->items.empty()) return;
+    for (T& v : state_->items) out.push_back(std::move(v));
+    state_->items.clear();
+  }
   std::vector<T> drain() {
     std::vector<T> out;
-    if (!state_) return out;
-    std::deque<T> taken;
-    {
-      std::lock_guard lock(state_->mutex);
-      taken.swap(state_->items);
-    }
-    out.reserve(taken.size());
-    for (T& v : taken) out.push_back(std::move(v));
+    drain(out);
     return out;
   }
 
