@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/kit/arrow_pan.h"
 #include "app/kit/cards.h"
 #include "app/kit/fonts.h"
 #include "app/kit/format.h"
@@ -31,6 +32,7 @@
 #include "app/kit/map_menu.h"
 #include "app/kit/map_paint.h"
 #include "app/kit/paint.h"
+#include "app/kit/scale_bar.h"
 #include "app/kit/ui_probe.h"
 #include "app/sim_city.h"
 
@@ -119,11 +121,12 @@ uint8_t node_class(const City& city, const Node& node) {
 // [SECTION] Input: pan, wheel zoom, the menu's point
 //-----------------------------------------------------------------------------
 
-// The frame's drag and wheel applied to the view, which is then fixed for the frame's drawing; a
-// secondary click remembers the city point under the pointer for the context menu.
+// The frame's drag, arrow keys and wheel applied to the view, which is then fixed for the frame's drawing;
+// a secondary click remembers the city point under the pointer for the context menu.
 View apply_input(SimCity& app, const MapInput& in) {
   app.map_rect = in.rect;
   if (in.drag) app.pan_view(*in.drag);
+  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) app.pan_view(*keys);  // and, as a drag, stops following
   app.wheel_zoom(in.wheel, in.zoom_anchor(app.follow));
   const View view{in.centre, app.view_center, app.zoom};
   if (in.secondary_click && in.pointer_known) app.menu_point = view.city(in.pointer);
@@ -476,6 +479,9 @@ void SimCity::map(const Palette& pal) {
   draw_destination(dl, *this, view);
   const HoveredReport hovered = draw_report_pins(dl, *this, view, in);
   draw_sim_car(dl, *this, view);
+  // City units are metres; the zoom is screen points per metre.
+  if (std::optional<ScaleBar> bar = scale_bar(1.0 / static_cast<double>(zoom)))
+    draw_scale_bar(dl, scale_bar_corner(map_rect), *bar, pal);
   draw_hovered_card(dl, *this, pal, hovered);
   dl->PopClipRect();
 

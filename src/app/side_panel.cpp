@@ -23,6 +23,7 @@
 #include "app/kit/imgui_color.h"
 #include "app/kit/paint.h"
 #include "app/kit/panel_cards.h"
+#include "app/kit/result_keys.h"
 #include "app/kit/ui_probe.h"
 #include "app/kit/widgets.h"
 #include "app/overlays.h"
@@ -154,14 +155,16 @@ void query_field(SimCity& app) {
   ImGui::PopFont();
 }
 
-// One clickable 44-point row: a coloured disc with a letter, a title and a subtitle.
+// One clickable 44-point row: a coloured disc with a letter, a title and a subtitle; a search result is
+// highlighted by the keyboard as `keys` says.
 bool place_row(const Palette& pal, Rgba color, std::string_view letter, std::string_view title,
-               std::string_view subtitle, int id) {
+               std::string_view subtitle, int id, const ResultKeys* keys) {
   ImVec2 p = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::PushID(id);
   bool clicked = ImGui::InvisibleButton("row", ImVec2(width, 44));
   ImGui::PopID();
+  if (keys) keys->paint_row(static_cast<size_t>(id), p, p + ImVec2(width, 44));
   probe_item(title);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 44), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
@@ -184,20 +187,26 @@ Text place_subtitle(const SimCity& app, const Place& place) {
 using Pick = std::optional<std::pair<size_t, std::string>>;
 
 // Rows of the search results or of the favourites, numbered for their IDs; the last row clicked is the pick.
+// With `keys` (the search results), Enter picks the highlighted row, or the first one when none is.
 struct Rows {
-  explicit Rows(const Palette& palette) : pal(palette) {}
+  explicit Rows(const Palette& palette, const ResultKeys* result_keys = nullptr)
+      : pal(palette), keys(result_keys) {}
   const Palette& pal;
+  const ResultKeys* keys;
   Pick pick;
+  Pick entered;
   int id = 0;
   void row(Rgba color, std::string_view letter, std::string_view title, std::string_view subtitle, size_t node) {
-    if (place_row(pal, color, letter, title, subtitle, id++)) pick = {node, std::string(title)};
+    const size_t index = static_cast<size_t>(id);
+    if (place_row(pal, color, letter, title, subtitle, id++, keys)) pick = {node, std::string(title)};
+    if (keys && keys->enter() && index == keys->highlight().value_or(0)) entered = {node, std::string(title)};
   }
   void place(const SimCity& app, const Place& p) { row(p.color, p.letter, p.name, place_subtitle(app, p), p.node); }
 };
 
 // Places whose folded name or category holds the query, then each street bearing it once.
-Pick search_results(const SimCity& app, std::string_view q, const Palette& pal) {
-  Rows rows{pal};
+Pick search_results(const SimCity& app, std::string_view q, const Palette& pal, ResultKeys& keys) {
+  Rows rows{pal, &keys};
   const std::string f = fold(q);
   bool any = false;
   for (const Place& p : app.city.places) {
@@ -218,7 +227,8 @@ Pick search_results(const SimCity& app, std::string_view q, const Palette& pal) 
     any = true;
   }
   if (!any) label("Aucun résultat.", default_text_size, pal.panel_muted);
-  return rows.pick;
+  keys.end(static_cast<size_t>(rows.id));
+  return rows.pick ? rows.pick : rows.entered;
 }
 
 // The city's first two places but the start, then every other place.
@@ -274,14 +284,18 @@ void destination_options(SimCity& app, const Palette& pal) {
 void side_search(SimCity& app, const Palette& pal) {
   if (app.arrival) arrival_card(app, pal);
   start_line(app, pal);
+  ResultKeys keys("##query");
+  if (keys.escape()) app.query.clear();  // before the field, which shows it this very frame
   query_field(app);
+  keys.after_field();
   space(6);
   Pick pick;
   const std::string_view q = trim(app.query);
   if (!q.empty())
-    pick = search_results(app, q, pal);
+    pick = search_results(app, q, pal, keys);
   else if (!app.dest_name)
     pick = favourites(app, pal);
+  if (q.empty()) keys.end(0);
   if (pick) app.plan(pick->first, pick->second);
   if (app.dest_name) destination_options(app, pal);
 }

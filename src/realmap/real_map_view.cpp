@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "app/kit/arrow_pan.h"
 #include "app/kit/cards.h"
 #include "app/kit/fonts.h"
 #include "app/kit/format.h"
@@ -26,6 +28,7 @@
 #include "app/kit/map_menu.h"
 #include "app/kit/map_paint.h"
 #include "app/kit/paint.h"
+#include "app/kit/scale_bar.h"
 #include "app/kit/ui_probe.h"
 #include "realmap/real_map.h"
 #include "realmap/services/route_geometry.h"
@@ -69,11 +72,12 @@ void pin(ImDrawList* dl, std::string_view text, ImVec2 tip) {
 // [SECTION] Input: pan, wheel zoom, the menu's point
 //-----------------------------------------------------------------------------
 
-// The frame's drag and wheel applied to the view, which is then fixed for the frame's drawing; a
-// secondary click remembers the world point under the pointer for the context menu.
+// The frame's drag, arrow keys and wheel applied to the view, which is then fixed for the frame's drawing;
+// a secondary click remembers the world point under the pointer for the context menu.
 Projection apply_input(RealMap& rm, const MapInput& in) {
   rm.map_rect = in.rect;
   if (in.drag) rm.pan_view(*in.drag);
+  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) rm.pan_view(*keys);  // and, as a drag, stops following
   rm.wheel_zoom(in.wheel, in.zoom_anchor(rm.follow));
   const ImVec2 m0 = rm.map_rect.min, m1 = rm.map_rect.max;
   const Projection pr{(m0.x + m1.x) / 2.0, (m0.y + m1.y) / 2.0, rm.view_center, std::exp2(rm.zoom)};
@@ -261,8 +265,35 @@ void click(RealMap& rm, const Projection& pr, const MapInput& in) {
 // [SECTION] Context menu
 //-----------------------------------------------------------------------------
 
-// The "real-map-menu" popup, acting on the point under the last secondary click.
-void context_menu(RealMap& rm) {
+// The menu's point as the clipboard gets it: latitude first, six decimals (about 10 cm).
+void copy_coordinates(WorldPoint w) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f, %.6f", lat_of(w), lon_of(w));
+  ImGui::SetClipboardText(text);
+}
+
+constexpr std::string_view provisional_name = "Lieu sélectionné";  // picked_point's, until an answer names it
+
+// The selected place when the geocoder has named it (not the provisional "Lieu sélectionné" of a point
+// whose reverse answer is still to come or never came) and the menu was opened on it: on its pin or on the
+// point it stands on, within the 18 points a click on a pin is allowed.
+const PlaceHit* named_place_at(const RealMap& rm, const Projection& pr, WorldPoint w) {
+  if (!rm.place || rm.naming || rm.place->name == provisional_name) return nullptr;
+  const ImVec2 p = pr.screen(w), tip = pr.screen(rm.place->pos);
+  if (distance(p, tip) < 18 || distance(p, tip + ImVec2(0, -20)) < 18) return &*rm.place;
+  return nullptr;
+}
+
+// The place's name with its address line, as its card shows them one under the other.
+void copy_address(const PlaceHit& place) {
+  std::string text = place.name;
+  if (!place.detail.empty()) text.append(", ").append(place.detail);
+  ImGui::SetClipboardText(text.c_str());
+}
+
+// The "real-map-menu" popup, acting on the point under the last secondary click. The copies come after
+// the entries that act on the point, before the separator that ends their group.
+void context_menu(RealMap& rm, const Projection& pr) {
   if (!ImGui::BeginPopup("real-map-menu")) return;
   const WorldPoint w = rm.menu_point;
   if (!rm.nav) {
@@ -276,6 +307,18 @@ void context_menu(RealMap& rm) {
       ImGui::CloseCurrentPopup();
     }
     probe_item("Définir comme ma position");
+    if (ImGui::Button("Copier les coordonnées")) {
+      copy_coordinates(w);
+      ImGui::CloseCurrentPopup();
+    }
+    probe_item("Copier les coordonnées");
+    if (const PlaceHit* named = named_place_at(rm, pr, w)) {
+      if (ImGui::Button("Copier l'adresse")) {
+        copy_address(*named);
+        ImGui::CloseCurrentPopup();
+      }
+      probe_item("Copier l'adresse");
+    }
     ImGui::Separator();
   }
   if (std::optional<ReportKind> kind = report_here_menu(true)) rm.add_my_report(*kind, w);
@@ -299,10 +342,13 @@ void RealMap::map(const Palette& pal, Host& host) {
   draw_pins(dl, *this, pr);
   const GeoReport* hovered = draw_reports(dl, *this, pr, in);
   draw_marker(dl, *this, pr);
+  // Exact at the latitude of the view's centre: Web Mercator stretches the ground away from the equator.
+  if (std::optional<ScaleBar> bar = scale_bar(mercator_metres_per_px(lat_of(view_center), zoom)))
+    draw_scale_bar(dl, scale_bar_corner(map_rect), *bar, pal);
   draw_hovered_card(dl, *this, pal, pr, hovered);
   draw_notices(dl, *this, pal);
   dl->PopClipRect();
 
   click(*this, pr, in);
-  context_menu(*this);
+  context_menu(*this, pr);
 }

@@ -21,6 +21,7 @@
 #include "app/kit/imgui_color.h"
 #include "app/kit/paint.h"
 #include "app/kit/panel_cards.h"
+#include "app/kit/result_keys.h"
 #include "app/kit/ui_probe.h"
 #include "app/kit/widgets.h"
 #include "realmap/city_shortcuts.h"
@@ -80,11 +81,15 @@ void city_row(RealMap& rm, const Palette& pal) {
 // [SECTION] Search
 //-----------------------------------------------------------------------------
 
-// The field, "Rechercher" (or Enter), the spinner, "Effacer" and the search's error line.
-void search_row(RealMap& rm, const Palette& pal) {
+// The field, "Rechercher" (or Enter, unless it opens the result the keyboard highlighted), the spinner,
+// "Effacer" and the search's error line. Escape with a result highlighted empties the field and the list,
+// as "Effacer" does.
+void search_row(RealMap& rm, const Palette& pal, ResultKeys& keys) {
+  if (keys.escape()) rm.clear_search();  // before the field, which shows it this very frame
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
   bool enter = text_field("##real-query", "Rechercher une adresse, un lieu…", rm.query, ctrl_shortcut('F'),
                           ImGuiInputTextFlags_EnterReturnsTrue);
+  keys.after_field();
   probe_item("real-query");
   bool search = ImGui::Button("Rechercher");
   probe_item("Rechercher");
@@ -97,7 +102,7 @@ void search_row(RealMap& rm, const Palette& pal) {
     if (ImGui::Button("Effacer")) rm.clear_search();
     probe_item("Effacer");
   }
-  if (search || enter) rm.do_search();
+  if (search || (enter && !keys.highlight())) rm.do_search();
   if (rm.status) label_wrapped(*rm.status, 12, error_red);
 }
 
@@ -105,8 +110,9 @@ void search_row(RealMap& rm, const Palette& pal) {
 // [SECTION] Results
 //-----------------------------------------------------------------------------
 
-// One 48-point row per result: its number on a blue disc, its name and address; a click selects it.
-void results(RealMap& rm, const Palette& pal) {
+// One 48-point row per result: its number on a blue disc, its name and address; a click selects it, and so
+// does Enter in the field when the keyboard highlighted it.
+void results(RealMap& rm, const Palette& pal, ResultKeys& keys) {
   std::optional<size_t> picked;
   for (size_t i = 0; i < rm.hits.size(); ++i) {
     const PlaceHit& h = rm.hits[i];
@@ -115,6 +121,7 @@ void results(RealMap& rm, const Palette& pal) {
     ImGui::PushID(static_cast<int>(i));
     if (ImGui::InvisibleButton("hit", ImVec2(width, 48))) picked = i;
     ImGui::PopID();
+    keys.paint_row(i, p, p + ImVec2(width, 48));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered()) dl->AddRectFilled(p, p + ImVec2(width, 48), to_imu32(with_opacity(pal.panel_muted, 15)), 8);
     ImVec2 c = p + ImVec2(16, 24);
@@ -130,6 +137,8 @@ void results(RealMap& rm, const Palette& pal) {
     probe_text(name);
     probe_text(detail);
   }
+  keys.end(rm.hits.size());
+  if (!picked && keys.enter()) picked = keys.highlight();
   if (picked) rm.select_place(PlaceHit(rm.hits[*picked]));
 }
 
@@ -238,9 +247,10 @@ bool RealMap::side(const Palette& pal, bool& night) {
   } else {
     city_row(*this, pal);
     space(6);
-    search_row(*this, pal);
+    ResultKeys keys("##real-query");
+    search_row(*this, pal, keys);
     space(6);
-    results(*this, pal);
+    results(*this, pal, keys);
     place_card(*this, pal);
     itineraries(*this, pal);
   }
