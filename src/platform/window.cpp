@@ -207,6 +207,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   const auto frame_budget = std::chrono::microseconds(16667);
   auto frame_start = clock::now();
   int fb_w = 0, fb_h = 0;
+  long frames_shown = 0;
   while (!glfwWindowShouldClose(window)) {
     glfwPollEvents();
     if (scale_changed) {
@@ -226,8 +227,13 @@ std::optional<std::string> run_window(const WindowOptions& options,
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // A staged scene must not depend on the machine's load: there the interface's clock, the toolkit's
+    // own included, is the frame count × 1/60 s from the first frame.
+    if (options.screenshot_run) io.DeltaTime = 1.0f / 60.0f;
     ImGui::NewFrame();
-    frame(FrameContext{glfwGetTime(), io.DeltaTime, host});
+    const double now = options.screenshot_run ? static_cast<double>(frames_shown) / 60.0 : glfwGetTime();
+    ++frames_shown;
+    frame(FrameContext{now, io.DeltaTime, host});
     ImGui::Render();
 
     glfwGetFramebufferSize(window, &fb_w, &fb_h);

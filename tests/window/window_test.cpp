@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,53 @@ TEST(Window, AnUnwritablePathIsReportedAndTheRunStillEndsWell) {
   EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 0);
   std::string err = read_all(child.stderr_path);
   EXPECT_EQ(err.rfind("screenshot failed: ", 0), 0u) << err;
+}
+
+// As many `yes > /dev/null` as the machine has cores, until dropped.
+struct BusyMachine {
+  std::vector<pid_t> spinners;
+  BusyMachine() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {  // yes > /dev/null
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execlp("yes", "yes", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      spinners.push_back(pid);
+    }
+  }
+  ~BusyMachine() {
+    for (pid_t pid : spinners) kill(pid, SIGKILL);
+    for (pid_t pid : spinners) waitpid(pid, nullptr, 0);
+  }
+};
+
+// A staged scene times its toasts by its frames, not by the clock: each simulated scene gives the same
+// bytes alone and then, all three at once, on a machine whose every core is taken (where 120 frames
+// last longer than the start toast's 5 s).
+TEST(Window, StagedScenesComeOutTheSameOnABusyMachine) {
+  const std::vector<std::string> scenes = {"city", "plan", "drive"};
+  auto path_of = [](const std::string& scene, const char* run) { return testing::TempDir() + "same-" + scene + "-" + run + ".png"; };
+  for (const std::string& scene : scenes) {
+    Child child = start({"--screenshot", path_of(scene, "alone")}, {"RAVELUNE_DEMO=" + scene});
+    ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << scene;
+  }
+  {
+    BusyMachine busy;
+    std::vector<Child> children;
+    for (const std::string& scene : scenes)
+      children.push_back(start({"--screenshot", path_of(scene, "busy")}, {"RAVELUNE_DEMO=" + scene}));
+    for (size_t i = 0; i < scenes.size(); ++i)
+      ASSERT_EQ(wait_exit(children[i], std::chrono::seconds(120)), 0) << scenes[i] << " on a busy machine";
+  }
+  for (const std::string& scene : scenes) {
+    const std::string alone = read_all(path_of(scene, "alone")), busy = read_all(path_of(scene, "busy"));
+    ASSERT_FALSE(alone.empty()) << scene;
+    EXPECT_TRUE(alone == busy) << scene << ": the picture depends on the machine's load";
+  }
 }
 
 // The whole app against loopback stand-ins: with RAVELUNE_DEMO unset the picture is the real map with

@@ -38,7 +38,7 @@ class Host {
 
 // Input of one frame.
 struct FrameContext {
-  double time = 0;        // the toolkit's input time, seconds since start
+  double time = 0;        // the toolkit's input time, seconds since start (in a screenshot run, frames × 1/60)
   float stable_dt = 0;    // the stable frame interval, seconds
   Host& host;
 };
