@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The package package_build made installs with apt, the program it puts on the PATH fails to start without
+# a display as it should, and purging it leaves nothing of it. Root only: otherwise it says so and exits
+# 77, which CTest shows as skipped. apt is given no package source, so it installs from this machine alone:
+# a dependency scripts/bootstrap did not install fails the test instead of being downloaded.
+#   check_install.sh OUTDIR VERSION
+set -uo pipefail
+out=$1 version=$2
+skip() { echo "skipped: $*"; exit 77; }
+[[ $(id -u) -eq 0 ]] || skip "needs root (apt-get install and purge of the package)"
+# Someone's own installation is not ours to replace or purge.
+[[ $(dpkg-query -W -f='${Status}' ravelune 2>/dev/null) != *installed* ]] ||
+  skip "the ravelune package is already installed on this machine"
+[[ ! -e /usr/bin/ravelune ]] || skip "/usr/bin/ravelune exists and belongs to no package"
+
+deb="$out/ravelune_${version}_$(dpkg --print-architecture).deb"
+[[ -f $deb ]] || { echo "FAIL: no $deb (made by package_build)" >&2; exit 1; }
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+export DEBIAN_FRONTEND=noninteractive
+no_sources=$(mktemp -d)
+home=$(mktemp -d)
+purged=false
+purge() { $purged || apt-get purge -y -qq ravelune >/dev/null; purged=true; }
+trap 'purge; rm -rf "$no_sources" "$home"' EXIT
+log=$(apt-get install -y -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$no_sources" "$deb" 2>&1) ||
+  { echo "$log"; echo "FAIL: apt-get install $deb" >&2; exit 1; }
+
+listed=$(dpkg -L ravelune)
+while IFS= read -r path; do
+  [[ -e $path ]] || fail "dpkg -L lists $path, which is missing"
+done <<<"$listed"
+[[ -x /usr/bin/ravelune ]] || fail "/usr/bin/ravelune is not executable"
+# Unless dpkg is told to leave manual pages out (path-exclude, as slim images do), man finds the page.
+if grep -qx /usr/share/man/man1/ravelune.1.gz <<<"$listed"; then
+  [[ $(man -w ravelune 2>/dev/null) == /usr/share/man/man1/ravelune.1.gz ]] || fail "man -w ravelune: $(man -w ravelune 2>&1)"
+fi
+
+# No display: the window cannot open, the program says why on one line and exits with 1.
+stdout=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" /usr/bin/ravelune 2>"$home/stderr")
+status=$?
+stderr=$(<"$home/stderr")
+((status == 1)) || fail "exit status $status without a display, expected 1"
+[[ -z $stdout ]] || fail "wrote to standard output: $stdout"
+[[ $stderr == "Error: "*DISPLAY* && $stderr != *$'\n'* ]] || fail "start-up error: '$stderr'"
+
+purge
+[[ -z $(dpkg-query -W -f='${Status}' ravelune 2>/dev/null) ]] || fail "dpkg still knows ravelune after the purge"
+while IFS= read -r path; do
+  [[ -d $path && ! -L $path ]] && continue  # shared folders (/usr/share/man/man1...) stay
+  [[ ! -e $path && ! -L $path ]] || fail "$path is left after the purge"
+done <<<"$listed"
+[[ ! -e /usr/share/doc/ravelune ]] || fail "/usr/share/doc/ravelune is left after the purge"
+
+((failures == 0)) || exit 1
+echo "installed, started without a display, purged: $deb"
