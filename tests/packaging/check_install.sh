@@ -32,6 +32,12 @@ while IFS= read -r path; do
   [[ -e $path ]] || fail "dpkg -L lists $path, which is missing"
 done <<<"$listed"
 [[ -x /usr/bin/ravelune ]] || fail "/usr/bin/ravelune is not executable"
+# The transfer library the program loads on its first request, where the program looks for it, with every
+# library it needs installed by the package's dependencies.
+transport=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ravelune/libravelune-transport.so
+[[ -f $transport ]] || fail "$transport is missing"
+missing=$(ldd "$transport" 2>&1 | grep 'not found')
+[[ -z $missing ]] || fail "the transfer library lacks: $missing"
 # Unless dpkg is told to leave manual pages out (path-exclude, as slim images do), man finds the page.
 if grep -qx /usr/share/man/man1/ravelune.1.gz <<<"$listed"; then
   [[ $(man -w ravelune 2>/dev/null) == /usr/share/man/man1/ravelune.1.gz ]] || fail "man -w ravelune: $(man -w ravelune 2>&1)"

@@ -16,13 +16,15 @@ rm -f "$deb"
 made=$("$src/scripts/package" "$out" | tail -n 1) || { echo "FAIL: scripts/package" >&2; exit 1; }
 [[ $made == "$deb" && -f $deb ]] || { echo "FAIL: expected $deb, scripts/package made '$made'" >&2; exit 1; }
 
-expected='usr/bin/ravelune
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+expected="usr/bin/ravelune
+usr/lib/$multiarch/ravelune/libravelune-transport.so
 usr/share/applications/app.ravelune.Ravelune.desktop
 usr/share/doc/ravelune/changelog.gz
 usr/share/doc/ravelune/copyright
 usr/share/icons/hicolor/scalable/apps/app.ravelune.Ravelune.svg
 usr/share/man/man1/ravelune.1.gz
-usr/share/metainfo/app.ravelune.Ravelune.metainfo.xml'
+usr/share/metainfo/app.ravelune.Ravelune.metainfo.xml"
 files=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort)
 [[ $files == "$expected" ]] || fail "contents differ from the expected list:$(diff <(echo "$expected") <(echo "$files"))"
 
@@ -37,6 +39,11 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb --extract "$deb" "$unpacked"
 [[ $(file -b "$unpacked/usr/bin/ravelune") == *", stripped"* ]] || fail "the program is not stripped"
+transport="$unpacked/usr/lib/$multiarch/ravelune/libravelune-transport.so"
+[[ $(file -b "$transport") == *", stripped"* ]] || fail "the transfer library is not stripped"
+# libcurl is loaded on the first request, from the transfer library: the program itself does not link it.
+readelf -d "$unpacked/usr/bin/ravelune" | grep -q 'libcurl' && fail "the program links libcurl itself"
+readelf -d "$transport" | grep -q 'NEEDED.*libcurl' || fail "the transfer library does not link libcurl"
 copyright="$unpacked/usr/share/doc/ravelune/copyright"
 [[ $(head -n 1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
   fail "copyright is not in the machine-readable format"

@@ -1,245 +1,105 @@
+// The web client's side of the transfers: it loads the transfer library on the first request and hands
+// every request to it (transport.h). Nothing of libcurl is linked into the program.
 #include "realmap/services/http.h"
 
-#include <curl/curl.h>
-#include <nlohmann/json.hpp>
+#include <curl/curlver.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "realmap/services/http_errors.h"
 #include "realmap/services/pacing.h"
+#include "realmap/services/transport.h"
 
 namespace {
 
-// The shared part of the client. Never destroyed: background threads may still be inside a transfer
-// while the process ends, and nothing here may run a destructor at exit.
-struct Network {
-  std::atomic<bool> stopping{false};
-  CURLSH* share = nullptr;
-  std::mutex share_locks[CURL_LOCK_DATA_LAST];
-  std::mutex clients_mutex;
-  std::vector<CURLM*> clients;  // every thread's transfer loop, so that stopping can wake them
-};
+std::atomic<bool> stopping{false};
 
-void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-  static_cast<Network*>(user)->share_locks[data].lock();
+// The transfer library: first where the package installs it beside the program's folder
+// (RAVELUNE_TRANSPORT_FROM_BIN, relative to the program's folder), then in the program's own folder and
+// the one above it (a build tree). Only folders named from the program's own path are searched.
+const Transport* load_transport() {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return nullptr;
+  std::string dir(self, static_cast<size_t>(n));
+  dir.erase(dir.find_last_of('/') + 1);
+  for (const std::string& candidate : {dir + RAVELUNE_TRANSPORT_FROM_BIN + "/" + transport_file,
+                                       dir + transport_file, dir + "../" + transport_file}) {
+    if (access(candidate.c_str(), R_OK) != 0) continue;
+    void* library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);  // never closed: threads may be inside
+    if (!library) continue;
+    auto entry = reinterpret_cast<const Transport* (*)()>(dlsym(library, transport_entry));
+    const Transport* t = entry ? entry() : nullptr;
+    if (t && t->version == Transport::current_version) return t;
+  }
+  return nullptr;
 }
 
-void unlock_share(CURL*, curl_lock_data data, void* user) { static_cast<Network*>(user)->share_locks[data].unlock(); }
-
-Network& network() {
-  static Network* const instance = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    auto* n = new Network;
-    n->share = curl_share_init();
-    if (n->share) {
-      curl_share_setopt(n->share, CURLSHOPT_USERDATA, n);
-      curl_share_setopt(n->share, CURLSHOPT_LOCKFUNC, lock_share);
-      curl_share_setopt(n->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
-      curl_share_setopt(n->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-      curl_share_setopt(n->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
-    return n;
+const Transport* transport_once() {
+  static const Transport* const loaded = [] {
+    const Transport* t = load_transport();
+    if (t) t->start(&stopping, note_request_sent);
+    return t;
   }();
-  return *instance;
+  return loaded;
 }
 
-// One thread's handles: an easy handle kept between requests (its connections stay warm) and a multi
-// handle to wait on, which another thread can wake.
-struct ThreadClient {
-  CURLM* multi = nullptr;
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
+// Whether the library was loaded, without loading it.
+std::atomic<const Transport*> started{nullptr};
 
-  bool open() {
-    if (easy) return true;
-    Network& n = network();
-    multi = curl_multi_init();
-    easy = curl_easy_init();
-    const std::string ua = std::string("User-Agent: ") + user_agent;
-    headers = curl_slist_append(nullptr, ua.c_str());
-    if (headers) headers = curl_slist_append(headers, "Accept-Language: fr");
-    if (headers) headers = curl_slist_append(headers, "Accept:");  // drops curl's own "Accept: */*"
-    if (!multi || !easy || !headers) {
-      close();
-      return false;
-    }
-    std::lock_guard lock(n.clients_mutex);
-    n.clients.push_back(multi);
-    return true;
-  }
-
-  void close() {
-    if (multi) {
-      Network& n = network();
-      std::lock_guard lock(n.clients_mutex);  // no wake-up can reach a freed handle
-      std::erase(n.clients, multi);
-      curl_multi_cleanup(multi);
-      multi = nullptr;
-    }
-    if (easy) curl_easy_cleanup(easy);
-    easy = nullptr;
-    if (headers) curl_slist_free_all(headers);
-    headers = nullptr;
-  }
-
-  ~ThreadClient() { close(); }
-};
-
-thread_local ThreadClient client;
-
-struct Transfer {
-  std::string body;
-  bool too_large = false;
-  bool sized = false;
-  bool keep_client_errors = false;  // 4xx bodies are read; 5xx ones are not
-  size_t max_body = max_body_bytes;
-  CURL* easy = nullptr;
-  const std::atomic<bool>* cancel = nullptr;
-
-  bool cancelled() const {
-    return network().stopping.load(std::memory_order_relaxed) || (cancel && cancel->load(std::memory_order_relaxed));
-  }
-};
-
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  if (!t->sized) {
-    t->sized = true;
-    // Without curl's own refusal of failing statuses, a 5xx body is not worth reading: the status is
-    // the failure.
-    long status = 0;
-    if (t->keep_client_errors && curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-        status >= 500)
-      return 0;
-    curl_off_t announced = -1;
-    if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
-        static_cast<uint64_t>(announced) <= t->max_body)
-      t->body.reserve(static_cast<size_t>(announced));
-  }
-  // The announced size is checked by curl; this catches bodies without one, or lying about it.
-  if (t->body.size() + n > t->max_body) {
-    t->too_large = true;
-    return 0;
-  }
-  t->body.append(data, n);
-  return n;
+const Transport* transport() {
+  const Transport* t = transport_once();
+  started.store(t, std::memory_order_release);
+  return t;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Transfer*>(user)->cancelled() ? 1 : 0;
-}
-
-// The connection is made and the request about to leave: a paced service counts its next turn from now.
-int on_request_leaving(void*, char*, char*, int, int) {
-  note_request_sent();
-  return CURL_PREREQFUNC_OK;
+Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const HttpOptions& options,
+                                                bool keep_client_errors) {
+  if (stopping.load(std::memory_order_relaxed) || (options.cancel && options.cancel->load(std::memory_order_relaxed)))
+    return Failure{cancelled_phrase};
+  const Transport* t = transport();
+  if (!t) return Failure{client_failed_phrase};
+  return t->transfer(url, options, keep_client_errors);
 }
 
 }  // namespace
 
 void init_network() {
-  // Where curl's global start-up is thread-safe the first request does it, on its own thread (network()
-  // is a function-local static), and the start-up of the program goes without it.
-  if (!(curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_THREADSAFE)) network();
+  // libcurl's global start-up is thread-safe from 7.84 on (CURL_VERSION_THREADSAFE): the first request
+  // loads and starts it on its own thread. Built against an older one, it starts here, before any thread.
+#if LIBCURL_VERSION_NUM < 0x075400
+  transport();
+#endif
 }
 
 void stop_network() {
-  Network& n = network();
-  n.stopping.store(true);
+  stopping.store(true);
   interrupt_transfers();
 }
 
-bool network_stopped() { return network().stopping.load(); }
+bool network_stopped() { return stopping.load(); }
 
 void interrupt_transfers() {
-  Network& n = network();
-  std::lock_guard lock(n.clients_mutex);
-  for (CURLM* m : n.clients) curl_multi_wakeup(m);
+  if (const Transport* t = started.load(std::memory_order_acquire)) t->interrupt();
 }
 
-void release_thread_client() { client.close(); }
-
-namespace {
-
-// The one transfer behind both getters: with `keep_client_errors`, a 4xx answer is a value.
-Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, bool keep_client_errors) {
-  Network& n = network();
-  Transfer t;
-  t.cancel = options.cancel;
-  t.keep_client_errors = keep_client_errors;
-  t.max_body = options.max_body;
-  if (t.cancelled()) return Failure{cancelled_phrase};
-  if (!client.open()) return Failure{client_failed_phrase};
-  CURL* easy = client.easy;
-  t.easy = easy;
-
-  curl_easy_reset(easy);  // keeps the connection and session caches
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, client.headers);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FAILONERROR, keep_client_errors ? 0L : 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_leaving);
-  if (n.share) curl_easy_setopt(easy, CURLOPT_SHARE, n.share);
-
-  CURLM* multi = client.multi;
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{client_failed_phrase};
-  CURLcode result = CURLE_OK;
-  bool multi_failed = false;
-  bool aborted = false;
-  for (;;) {
-    int running = 0;
-    CURLMcode mc = curl_multi_perform(multi, &running);
-    if (mc == CURLM_OK && running == 0) {
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
-      break;
-    }
-    if (mc == CURLM_OK && t.cancelled()) aborted = true;
-    if (mc == CURLM_OK && !aborted) mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    if (mc != CURLM_OK) multi_failed = true;
-    if (aborted || mc != CURLM_OK) break;
-  }
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  curl_multi_remove_handle(multi, easy);
-
-  if (aborted) return Failure{cancelled_phrase};
-  if (multi_failed) return Failure{client_failed_phrase};
-  // A failing status says more than whatever went wrong with its body.
-  if (status >= 500 || (status >= 400 && !keep_client_errors)) return Failure{status_phrase(status)};
-  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_phrase};
-  if (result != CURLE_OK) return Failure{transfer_phrase(result, status, options.timeout)};
-  return HttpAnswer{status, std::move(t.body)};
+void release_thread_client() {
+  if (const Transport* t = started.load(std::memory_order_acquire)) t->release_thread();
 }
-
-}  // namespace
 
 Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
-  Result<HttpAnswer> got = transfer(url, options, false);
+  Result<HttpAnswer> got = http_get_with_status_or_not(url, options, false);
   if (!got) return Failure{got.error()};
   return std::move(got.value().body);
 }
 
 Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options) {
-  return transfer(url, options, true);
+  return http_get_with_status_or_not(url, options, true);
 }
 
 Result<nlohmann::json> parse_json(std::string bytes) {

@@ -1,6 +1,5 @@
 #include "realmap/services/place_search.h"
 
-#include <curl/curl.h>
 
 #include <charconv>
 #include <cmath>
@@ -38,13 +37,23 @@ std::optional<double> decimal(const nlohmann::json& v) {
 }  // namespace
 
 std::string percent_encode(std::string_view text) {
-  // libcurl keeps exactly A–Z a–z 0–9 - . _ ~ and writes upper-case hex. A length of 0 would make it
-  // measure the text with strlen, which a view need not allow, so the empty text is answered here.
-  if (text.empty() || text.size() > 1u << 20) return {};
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  curl_free(escaped);
+  // Every byte but A–Z a–z 0–9 - . _ ~ as %XX in upper-case hex, as libcurl's escaping wrote it; a text
+  // over 1 MiB gives nothing, as before.
+  if (text.size() > 1u << 20) return {};
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
   return out;
 }
 
