@@ -83,6 +83,7 @@ void RealMap::apply(SearchResp& r) {
     for (const PlaceHit& h : r.result.value()) pts.push_back(h.pos);
     fit_view(pts);
     hits = std::move(r.result.value());
+    hits_answer = r.seq;
   } else {
     status = "Aucun résultat. Essayez une autre adresse.";
     hits.clear();

@@ -38,6 +38,7 @@ struct RealMap {
   std::string origin_label = "Ma position";
   std::string query;
   std::vector<PlaceHit> hits;
+  uint64_t hits_answer = 0;  // the number of the search answer the results came in
   std::vector<RouteInfo> routes;
   std::vector<GeoReport> reports;
   std::vector<Toast> toasts;

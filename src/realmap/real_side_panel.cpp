@@ -247,7 +247,7 @@ bool RealMap::side(const Palette& pal, bool& night) {
   } else {
     city_row(*this, pal);
     space(6);
-    ResultKeys keys("##real-query");
+    ResultKeys keys("##real-query", static_cast<unsigned>(hits_answer));
     search_row(*this, pal, keys);
     space(6);
     results(*this, pal, keys);

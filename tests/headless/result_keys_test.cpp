@@ -180,6 +180,28 @@ TEST_F(RealResults, DownAndUpMoveTheHighlightAndEnterSelectsThatResult) {
   EXPECT_EQ(rm().hits.size(), 3u);
 }
 
+// A highlight belongs to the rows it was moved on: when another answer replaces them under it, it goes, and
+// Enter searches rather than opening a row the user never chose.
+TEST_F(RealResults, AnAnswerReplacingTheListForgetsTheHighlight) {
+  search_with_enter();
+  stubs.hold_search(true);
+  key(ImGuiKey_Enter);  // a second search, held by the geocoder
+  ASSERT_TRUE(rm().searching);
+  ASSERT_TRUE(click("real-query"));
+  key(ImGuiKey_DownArrow);  // on the rows still shown
+  ASSERT_EQ(lit(), "1");
+  stubs.hold_search(false);
+  ASSERT_TRUE(run_until([&] { return !rm().searching; }));
+  EXPECT_EQ(lit(), "");
+  key(ImGuiKey_Enter);
+  EXPECT_FALSE(rm().place);
+  EXPECT_TRUE(rm().searching);
+  ASSERT_TRUE(run_until([&] { return !rm().searching; }));
+  ASSERT_TRUE(click("real-query"));
+  key(ImGuiKey_DownArrow);  // the keys work on the new rows
+  EXPECT_EQ(lit(), "1");
+}
+
 TEST_F(RealResults, EnterWithNoHighlightSearchesAgain) {
   search_with_enter();
   key(ImGuiKey_Enter);

@@ -10,14 +10,16 @@ namespace {
 bool pressed(ImGuiKey key, bool repeat) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), repeat); }
 }  // namespace
 
-ResultKeys::ResultKeys(const char* field_id) {
+ResultKeys::ResultKeys(const char* field_id, unsigned list) : list_(list) {
   const ImGuiID field = ImGui::GetID(field_id);
   highlight_key_ = ImHashStr("result-highlight", 0, field);
   rows_key_ = ImHashStr("result-rows", 0, field);
+  list_key_ = ImHashStr("result-list", 0, field);
   active_ = ImGui::GetActiveID() == field;
   if (!active_) return;
   ImGuiStorage* storage = ImGui::GetStateStorage();
-  highlight_ = storage->GetInt(highlight_key_, -1);
+  const bool same_list = storage->GetInt(list_key_, 0) == static_cast<int>(list_);
+  highlight_ = same_list ? storage->GetInt(highlight_key_, -1) : -1;
   const int rows = storage->GetInt(rows_key_, 0);  // as the last frame laid them out
   escape_ = highlight_ >= 0 && pressed(ImGuiKey_Escape, false);
   enter_ = pressed(ImGuiKey_Enter, false) || pressed(ImGuiKey_KeyPadEnter, false);
@@ -48,4 +50,5 @@ void ResultKeys::end(size_t rows) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   storage->SetInt(highlight_key_, highlight_);
   storage->SetInt(rows_key_, count);
+  storage->SetInt(list_key_, static_cast<int>(list_));
 }

@@ -7,12 +7,13 @@
 // The keyboard in the list of results under a search field, the same in both maps: Down and Up move a
 // highlight through the rows, Enter opens a row, Escape with a row highlighted empties the field (without
 // one, Escape only leaves the field, as text_field does). The highlight lives in the toolkit's memory of
-// the panel, and only while the field has the keyboard: leaving the field or typing in it forgets it.
+// the panel, and only while the field has the keyboard: leaving the field or typing in it forgets it, and
+// so does another list of results arriving (an answer may replace the rows under a highlight).
 class ResultKeys {
  public:
   // Before the field is laid out, with the id its text_field is given, in the same window: the keys count
-  // only while that field has the keyboard.
-  explicit ResultKeys(const char* field_id);
+  // only while that field has the keyboard. `list` tells lists of results apart (the answer they came in).
+  explicit ResultKeys(const char* field_id, unsigned list = 0);
   // Right after the field: an edit of its text forgets the highlight (the rows are others).
   void after_field();
 
@@ -27,7 +28,8 @@ class ResultKeys {
   void end(size_t rows);
 
  private:
-  ImGuiID highlight_key_ = 0, rows_key_ = 0;
+  ImGuiID highlight_key_ = 0, rows_key_ = 0, list_key_ = 0;
+  unsigned list_ = 0;
   int highlight_ = -1;  // none
   bool active_ = false, moved_ = false, enter_ = false, escape_ = false;
 };
