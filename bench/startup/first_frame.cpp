@@ -44,8 +44,8 @@ int main() {
   }
   // The second frame starts at once when the first took longer than a frame; otherwise the loop held
   // it back to 60 Hz, which is not start-up work.
-  // Between the app's creation and its first frame, the OpenGL backend compiles its shaders and uploads
-  // the font atlas.
+  // The app makes the renderer's shaders and uploads its atlas in run_window, before it creates the
+  // application (window_context_fonts_ms); the floor does both in its first NewFrame, the same key's place.
   std::printf("exec_to_main_ms %.2f window_context_fonts_ms %.2f app_shaders_atlas_upload_ms %.2f "
               "first_frame_shown_ms %.2f total_ms %.2f\n",
               exec_ms, ms(created - t0), ms(first_begin - created), ms(second_begin - first_begin),

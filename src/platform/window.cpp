@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #define GL_GLEXT_PROTOTYPES
+#define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -129,6 +130,49 @@ FontBake::~FontBake() {
   if (thread.joinable()) thread.join();
 }
 
+namespace {
+
+// The atlas is alpha alone, and Dear ImGui's OpenGL 3 backend would upload it as RGBA, four bytes a texel of
+// which three are white (8 MB for the interface's 1024 × 2048). It goes up as one byte a texel instead, read
+// through a swizzle as white with that alpha: the same texels for the shader, a quarter of the upload.
+GLuint upload_atlas(ImFontAtlas& atlas) {
+  unsigned char* alpha = nullptr;
+  int width = 0, height = 0;
+  atlas.GetTexDataAsAlpha8(&alpha, &width, &height);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint white_with_alpha[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
+  GLint unpack = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)));
+  return texture;
+}
+
+// The backend's shaders and buffers, made now: its own upload of the atlas is given a one-texel stand-in.
+void create_renderer_objects(ImGuiIO& io) {
+  ImFontAtlas stand_in;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  stand_in.TexPixelsRGBA32[0] = 0xFFFFFFFFu;
+  stand_in.TexWidth = stand_in.TexHeight = 1;
+  ImFontAtlas* atlas = io.Fonts;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  io.Fonts = atlas;
+}
+
+}  // namespace
+
 std::unique_ptr<FontBake> start_font_bake() {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -139,10 +183,9 @@ std::unique_ptr<FontBake> start_font_bake() {
   FontBake* b = bake.get();
   b->thread = std::thread([&io, b] {
     b->fonts = load_fonts(io, b->scale);
-    // The OpenGL backend uploads the atlas as RGBA: convert it here too, it keeps the result.
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
-    if (b->fonts.fonts) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (b->fonts.fonts) io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);  // the atlas built here, not in the window
   });
   return bake;
 }
@@ -198,6 +241,8 @@ std::optional<std::string> run_window(const WindowOptions& options,
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   glfwSetKeyCallback(window, on_key);  // in place of the backend's own, which it calls
   ImGui_ImplOpenGL3_Init("#version 330 core");
+  create_renderer_objects(io);
+  GLuint atlas_texture = upload_atlas(*io.Fonts);
   glfwSetWindowContentScaleCallback(window, on_content_scale);
 
   GlfwHost host(window);
@@ -214,7 +259,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
       // Moved to a screen of another density: bake the fonts again, between frames.
       scale_changed = false;
       if (float now_scale = pixel_scale(window); now_scale != scale) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        glDeleteTextures(1, &atlas_texture);
         FontLoad rebuilt = load_fonts(io, now_scale);
         if (rebuilt.fonts) {
           fonts = std::move(rebuilt);
@@ -222,7 +267,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
         } else {
           fonts = load_fonts(io, scale);
         }
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+        atlas_texture = upload_atlas(*io.Fonts);
       }
     }
     ImGui_ImplOpenGL3_NewFrame();
@@ -252,6 +297,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
 
   frame = nullptr;  // the application goes first: it may still own textures
   host.shut();
+  glDeleteTextures(1, &atlas_texture);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
