@@ -58,22 +58,19 @@ RouteOption SimCity::option_from(Path path) const {
   return o;
 }
 
-std::string option_tag(const std::vector<RouteOption>& options, size_t index) {
-  if (index == 0) return "Le plus rapide";
+Text option_tag(const std::vector<RouteOption>& options, size_t index) {
+  if (index == 0) return Text("Le plus rapide");
   float d = options[index].duration - options[0].duration;
-  if (d < 30.0f) return "même durée";
-  std::string tag = fmt_dur(d);
-  tag.insert(tag.begin(), '+');  // not "+" + …: GCC 12 warns falsely (-Wrestrict) on that form
-  return tag;
+  if (d < 30.0f) return Text("même durée");
+  return cat("+", fmt_dur(d));
 }
 
-std::string option_traffic_line(const RouteOption& option) {
-  std::string line =
-      option.slow_length > 250.0f ? "Trafic dense sur " + fmt_dist(option.slow_length) : "Trafic fluide";
+Text option_traffic_line(const RouteOption& option) {
+  Text line = option.slow_length > 250.0f ? cat("Trafic dense sur ", fmt_dist(option.slow_length)) : Text("Trafic fluide");
   if (option.report_hits == 1)
     line += " · 1 signalement";
   else if (option.report_hits > 1)
-    line += " · " + std::to_string(option.report_hits) + " signalements";
+    line.append(" · ").append(std::to_string(option.report_hits)).append(" signalements");
   return line;
 }
 

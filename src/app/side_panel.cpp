@@ -250,13 +250,11 @@ void option_cards(SimCity& app, const Palette& pal) {
   for (size_t i = 0; i < app.options.size(); ++i) {
     const RouteOption& o = app.options[i];
     const Rgba lead = i == 0 ? colors::success_green : pal.panel_text;
-    const RouteCard card{fmt_dur(o.duration),
-                         lead,
-                         fmt_dist(o.length),
-                         RouteCard::Tag{option_tag(app.options, i), i == 0 ? colors::success_green : pal.panel_muted},
-                         {{"Par " + o.main_street, default_text_size, pal.panel_text, true},
-                          {option_traffic_line(o), 12, o.slow_length > 250 ? traffic_orange : pal.panel_muted, true}}};
-    if (route_card(card, i == app.selected, "option " + std::to_string(i), pal)) app.selected = i;
+    RouteCard card{cat(fmt_dur(o.duration)), lead, cat(fmt_dist(o.length)),
+                   RouteCard::Tag{option_tag(app.options, i), i == 0 ? colors::success_green : pal.panel_muted}, {}};
+    card.lines.push_back({cat("Par ", o.main_street), default_text_size, pal.panel_text, true});
+    card.lines.push_back({option_traffic_line(o), 12, o.slow_length > 250 ? traffic_orange : pal.panel_muted, true});
+    if (route_card(card, i == app.selected, cat("option ", std::to_string(i)), pal)) app.selected = i;
     space(4 - ImGui::GetStyle().ItemSpacing.y);
   }
 }
@@ -264,7 +262,7 @@ void option_cards(SimCity& app, const Palette& pal) {
 // The options towards the destination, "Partir" and "Annuler".
 void destination_options(SimCity& app, const Palette& pal) {
   space(6);
-  label_wrapped("Itinéraires vers " + *app.dest_name, 15, pal.panel_text, true);
+  label_wrapped(cat("Itinéraires vers ", *app.dest_name), 15, pal.panel_text, true);
   if (app.options.empty())
     label_wrapped("Vous y êtes déjà, ou aucune route n'est ouverte.", default_text_size, pal.panel_muted);
   else

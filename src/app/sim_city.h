@@ -147,8 +147,8 @@ struct SimCity {
 };
 
 // Texts of an option card.
-std::string option_tag(const std::vector<RouteOption>& options, size_t index);
-std::string option_traffic_line(const RouteOption& option);
+Text option_tag(const std::vector<RouteOption>& options, size_t index);
+Text option_traffic_line(const RouteOption& option);
 
 // The level title of a number of points.
 const char* level_title(uint32_t points);

@@ -152,11 +152,13 @@ void place_card(RealMap& rm, const Palette& pal) {
   if (rm.arrival) label_wrapped(*rm.arrival, default_text_size, green);
   if (!rm.place) return;
   space(6);
-  const PlaceHit p = *rm.place;  // the card shows the place it began with, whatever its buttons do
+  // The card shows the place it began with: a mode of travel only asks for a route, and "Itinéraire" and
+  // "Fermer" act once it is laid out.
+  const PlaceHit& p = *rm.place;
   label_wrapped(p.name, 18, pal.panel_text);
   if (!p.category.empty()) label(p.category, 12, pal.panel_muted);
   label_wrapped(p.detail, 12.5f, pal.panel_text);
-  label("À " + fmt_dist(static_cast<float>(ground_distance(rm.me, p.pos))) + " de " + rm.origin_label, 12,
+  label(cat("À ", fmt_dist(static_cast<float>(ground_distance(rm.me, p.pos))), " de ", rm.origin_label), 12,
         pal.panel_muted);
   for (uint8_t m = 0; m < 3; ++m) {
     if (m) ImGui::SameLine();
@@ -166,7 +168,7 @@ void place_card(RealMap& rm, const Palette& pal) {
   ImGui::SameLine();
   bool close = ImGui::Button("Fermer", ImVec2(0, 40));
   probe_item("Fermer");
-  if (route) rm.request_route(p);
+  if (route) rm.request_route(PlaceHit(p));
   if (close) rm.close_place();
 }
 
@@ -176,18 +178,17 @@ void place_card(RealMap& rm, const Palette& pal) {
 
 RouteCard itinerary_card(const RealMap& rm, size_t i, const Palette& pal) {
   const RouteInfo& r = rm.routes[i];
-  RouteCard card{fmt_dur(static_cast<float>(r.duration)), green, fmt_dist(static_cast<float>(r.length)), {}, {}};
+  RouteCard card{cat(fmt_dur(static_cast<float>(r.duration))), green, cat(fmt_dist(static_cast<float>(r.length))), {},
+                 {}};
   const double diff = r.duration - rm.routes[0].duration;
   if (i == 0) {
-    card.tag = RouteCard::Tag{"Le plus rapide", green};
+    card.tag = RouteCard::Tag{Text("Le plus rapide"), green};
   } else if (diff >= 30) {
-    std::string tag = fmt_dur(static_cast<float>(diff));
-    tag.insert(tag.begin(), '+');  // not "+" + …: GCC 12 warns falsely (-Wrestrict) on that form
-    card.tag = RouteCard::Tag{tag, pal.panel_muted};
+    card.tag = RouteCard::Tag{cat("+", fmt_dur(static_cast<float>(diff))), pal.panel_muted};
   }
-  if (!r.summary.empty()) card.lines.push_back({"Par " + r.summary, default_text_size, pal.panel_text, true});
+  if (!r.summary.empty()) card.lines.push_back({cat("Par ", r.summary), default_text_size, pal.panel_text, true});
   const size_t n = rm.reports_on_itineraries()[i];
-  card.lines.push_back({std::to_string(n) + " signalement" + (n == 1 ? "" : "s") + " sur le trajet", 12,
+  card.lines.push_back({cat(std::to_string(n), " signalement", n == 1 ? "" : "s", " sur le trajet"), 12,
                         n > 0 ? report_line_orange : pal.panel_muted, false});
   return card;
 }
@@ -202,9 +203,9 @@ void itineraries(RealMap& rm, const Palette& pal) {
   if (rm.route_error) label_wrapped(*rm.route_error, 12, error_red);
   if (rm.routes.empty()) return;
   space(6);
-  label(std::string("Itinéraires · ") + mode_labels[std::min<uint8_t>(rm.mode, 2)], 15, pal.panel_text, true);
+  label(cat("Itinéraires · ", mode_labels[std::min<uint8_t>(rm.mode, 2)]), 15, pal.panel_text, true);
   for (size_t i = 0; i < rm.routes.size(); ++i)
-    if (route_card(itinerary_card(rm, i, pal), i == rm.selected, "itinerary " + std::to_string(i), pal))
+    if (route_card(itinerary_card(rm, i, pal), i == rm.selected, cat("itinerary ", std::to_string(i)), pal))
       rm.selected = i;
   if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) rm.start_nav();
   if (ImGui::Button(rm.show_steps ? "Masquer les étapes" : "Voir les étapes")) rm.show_steps = !rm.show_steps;

@@ -152,6 +152,17 @@ TEST_F(IdleFrames, DriveUnderWayAllocatesNothing) {
   RecordProperty("imgui_allocations", a.imgui);
 }
 
+// The staged plan: the options towards a destination listed, not yet started.
+TEST_F(IdleFrames, CityPlanAllocatesNothing) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("plan"), std::nullopt}, offline_services());
+  app->shot.reset();
+  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  EXPECT_FALSE(app->options.empty());
+  EXPECT_EQ(a.ours, 0);
+  RecordProperty("imgui_allocations", a.imgui);
+}
+
 // Every tile of the view around `centre` ready, at the two zooms next to `zoom`, without workers.
 void fill_tiles(RealMap& rm, WorldPoint centre, double zoom, NullHost& host) {
   rm.tiles.workers_started = true;
@@ -172,6 +183,23 @@ TEST_F(IdleFrames, RealMapWithTilesReadyAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
   fill_tiles(app->realmap, app->realmap.view_center, app->realmap.zoom, h.host);
+  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  EXPECT_EQ(a.ours, 0);
+  RecordProperty("imgui_allocations", a.imgui);
+}
+
+// Itineraries listed before "Démarrer", with the reports on each counted.
+TEST_F(IdleFrames, RealMapItinerariesListedAllocateNothing) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
+  RealMap& rm = app->realmap;
+  RouteInfo first = meridian_route(12000);
+  first.summary = "Boulevard de Sébastopol, Rue de Rivoli";
+  rm.routes = {first, shifted_east(meridian_route(12500, 700), 400)};
+  rm.set_place(PlaceHit{"Gare du Nord", "18 Rue de Dunkerque, Paris", "Gare", rm.routes[0].points.back()});
+  for (int i = 0; i < 6; ++i) rm.push_report(ReportKind::Jam, point_at(rm.routes[0], 900.0 + 1000 * i).pos, "Karim", 0);
+  rm.next_report = 1e18;
+  fill_tiles(rm, rm.view_center, rm.zoom, h.host);
   const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
   EXPECT_EQ(a.ours, 0);
   RecordProperty("imgui_allocations", a.imgui);

@@ -7,6 +7,8 @@
 
 #include "app/kit/palette.h"
 #include "common/color.h"
+#include "common/fixed_list.h"
+#include "common/short_text.h"
 #include "route/turn.h"
 
 // The pieces both side panels show: values in, the user's answer out.
@@ -37,7 +39,7 @@ void step_row(const StepRowLook& look, Turn turn, std::string_view text, float d
 
 // A line of a route card under its first row.
 struct CardLine {
-  std::string text;
+  Text text;
   float size;
   Rgba color;
   bool wrapped;  // wraps at the card's width, or stays on one line
@@ -45,15 +47,15 @@ struct CardLine {
 
 // What a route card shows: a first row of time, distance and an optional tag, then its lines.
 struct RouteCard {
-  std::string time;
+  Text time;
   Rgba time_color;
-  std::string distance;
+  Text distance;
   struct Tag {
-    std::string text;
+    Text text;
     Rgba color;
   };
   std::optional<Tag> tag;
-  std::vector<CardLine> lines;
+  FixedList<CardLine, 2> lines;
 };
 
 // One route card of both panels, the full width less its margins, the chosen one outlined and filled in
