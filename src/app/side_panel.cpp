@@ -204,29 +204,12 @@ struct Rows {
   void place(const SimCity& app, const Place& p) { row(p.color, p.letter, p.name, place_subtitle(app, p), p.node); }
 };
 
-// Places whose folded name or category holds the query, then each street bearing it once.
-Pick search_results(const SimCity& app, std::string_view q, const Palette& pal, ResultKeys& keys) {
+// The places and streets the query finds (find_matches).
+Pick search_results(const SimCity& app, const CityMatches& found, const Palette& pal, ResultKeys& keys) {
   Rows rows{pal, &keys};
-  const std::string f = fold(q);
-  bool any = false;
-  for (const Place& p : app.city.places) {
-    if (fold(p.name).find(f) == std::string::npos && fold(p.category).find(f) == std::string::npos) continue;
-    rows.place(app, p);
-    any = true;
-  }
-  std::vector<std::string_view> shown;
-  for (const Edge& e : app.city.edges) {
-    if (fold(e.name).find(f) == std::string::npos) continue;
-    if (std::find(shown.begin(), shown.end(), e.name) != shown.end()) continue;
-    shown.push_back(e.name);
-    // The street's destination: the first node of its middle edge.
-    std::vector<size_t> same;
-    for (size_t k = 0; k < app.city.edges.size(); ++k)
-      if (app.city.edges[k].name == e.name) same.push_back(k);
-    rows.row(street_grey, "R", e.name, "Rue", app.city.edges[same[same.size() / 2]].a);
-    any = true;
-  }
-  if (!any) label("Aucun résultat.", default_text_size, pal.panel_muted);
+  for (size_t i : found.places) rows.place(app, app.city.places[i]);
+  for (const CityMatches::Street& s : found.streets) rows.row(street_grey, "R", s.name, "Rue", s.node);
+  if (found.places.empty() && found.streets.empty()) label("Aucun résultat.", default_text_size, pal.panel_muted);
   keys.end(static_cast<size_t>(rows.id));
   return rows.pick ? rows.pick : rows.entered;
 }
@@ -290,7 +273,7 @@ void side_search(SimCity& app, const Palette& pal) {
   Pick pick;
   const std::string_view q = trim(app.query);
   if (!q.empty())
-    pick = search_results(app, q, pal, keys);
+    pick = search_results(app, app.search_matches.matches(app.city, q), pal, keys);
   else if (!app.dest_name)
     pick = favourites(app, pal);
   if (q.empty()) keys.end(0);

@@ -9,6 +9,7 @@
 #include "app/kit/clock.h"
 #include "app/kit/palette.h"
 #include "app/kit/report.h"
+#include "app/city_search.h"
 #include "app/route_option.h"
 #include "app/kit/toast.h"
 #include "app/traffic.h"
@@ -40,6 +41,7 @@ struct SimCity {
   std::set<uint32_t> handled;
   uint32_t next_report_id = 1;
   std::string query;
+  MatchCache search_matches;  // what the query finds, kept while it and the city stay
   std::vector<RouteOption> options;
   size_t selected = 0;
   size_t dest_node = 0;  // meaningless while dest_name is absent

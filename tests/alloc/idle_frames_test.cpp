@@ -152,6 +152,17 @@ TEST_F(IdleFrames, DriveUnderWayAllocatesNothing) {
   RecordProperty("imgui_allocations", a.imgui);
 }
 
+// A query typed and its results listed, the keyboard still in the field.
+TEST_F(IdleFrames, CitySearchResultsAllocateNothing) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
+  app->query = "rue";
+  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  EXPECT_FALSE(app->search_matches.matches(app->city, "rue").streets.empty());
+  EXPECT_EQ(a.ours, 0);
+  RecordProperty("imgui_allocations", a.imgui);
+}
+
 // The staged plan: the options towards a destination listed, not yet started.
 TEST_F(IdleFrames, CityPlanAllocatesNothing) {
   HeadlessContext h;
