@@ -135,21 +135,24 @@ class IdleFrames : public ::testing::Test {
 constexpr int kWarmUp = 120;
 constexpr int kCounted = 240;
 
+// The counted frames allocate nothing by our code; what Dear ImGui allocated is recorded beside.
+void expect_no_allocation(HeadlessContext& h, RaveluneApp& app) {
+  const Allocations a = count_frames(h, app, kWarmUp, kCounted);
+  EXPECT_EQ(a.ours, 0);
+  ::testing::Test::RecordProperty("imgui_allocations", a.imgui);
+}
+
 TEST_F(IdleFrames, CityAtRestAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
+  expect_no_allocation(h, *app);
 }
 
 TEST_F(IdleFrames, DriveUnderWayAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("drive"), std::nullopt}, offline_services());
   app->shot.reset();  // the staged drive, without the capture
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
+  expect_no_allocation(h, *app);
 }
 
 // A query typed and its results listed, the keyboard still in the field.
@@ -157,10 +160,8 @@ TEST_F(IdleFrames, CitySearchResultsAllocateNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
   app->query = "rue";
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  expect_no_allocation(h, *app);
   EXPECT_FALSE(app->search_matches.matches(app->city, "rue").streets.empty());
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
 }
 
 // The staged plan: the options towards a destination listed, not yet started.
@@ -168,10 +169,8 @@ TEST_F(IdleFrames, CityPlanAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("plan"), std::nullopt}, offline_services());
   app->shot.reset();
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  expect_no_allocation(h, *app);
   EXPECT_FALSE(app->options.empty());
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
 }
 
 // Every tile of the view around `centre` ready, at the two zooms next to `zoom`, without workers.
@@ -194,9 +193,7 @@ TEST_F(IdleFrames, RealMapWithTilesReadyAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
   fill_tiles(app->realmap, app->realmap.view_center, app->realmap.zoom, h.host);
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
+  expect_no_allocation(h, *app);
 }
 
 // Itineraries listed before "Démarrer", with the reports on each counted.
@@ -211,9 +208,7 @@ TEST_F(IdleFrames, RealMapItinerariesListedAllocateNothing) {
   for (int i = 0; i < 6; ++i) rm.push_report(ReportKind::Jam, point_at(rm.routes[0], 900.0 + 1000 * i).pos, "Karim", 0);
   rm.next_report = 1e18;
   fill_tiles(rm, rm.view_center, rm.zoom, h.host);
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
+  expect_no_allocation(h, *app);
 }
 
 // The real map's own drive: an itinerary with reports along it, the alert card up for the first.
@@ -232,10 +227,8 @@ TEST_F(IdleFrames, RealMapDriveAllocatesNothing) {
   rm.next_report = 1e18;  // no new report, and none old enough to expire
   rm.sim_speed = 1;
   fill_tiles(rm, rm.car_position(), 16.5, h.host);
-  const Allocations a = count_frames(h, *app, kWarmUp, kCounted);
+  expect_no_allocation(h, *app);
   EXPECT_TRUE(rm.navigating());
-  EXPECT_EQ(a.ours, 0);
-  RecordProperty("imgui_allocations", a.imgui);
 }
 
 }  // namespace
