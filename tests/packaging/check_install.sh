@@ -51,6 +51,27 @@ stderr=$(<"$home/stderr")
 [[ -z $stdout ]] || fail "wrote to standard output: $stdout"
 [[ $stderr == "Error: "*DISPLAY* && $stderr != *$'\n'* ]] || fail "start-up error: '$stderr'"
 
+# On a display, the real map's first tile request loads the transfer library from where the package put it
+# (the requests themselves fail: nothing answers from here).
+if command -v xvfb-run >/dev/null; then
+  HOME="$home" xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/ravelune >/dev/null 2>&1 &
+  launcher=$!
+  loaded=
+  for _ in $(seq 200); do
+    pid=$(pgrep -f -n '^/usr/bin/ravelune$')
+    if [[ -n $pid ]] && grep -qF "$transport" "/proc/$pid/maps" 2>/dev/null; then
+      loaded=yes
+      break
+    fi
+    sleep 0.1
+  done
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  wait "$launcher" 2>/dev/null
+  [[ -n $loaded ]] || fail "the installed program did not load $transport on its first request"
+else
+  echo "no xvfb-run: the transfer library's loading by the installed program is not checked"
+fi
+
 purge
 [[ -z $(dpkg-query -W -f='${Status}' ravelune 2>/dev/null) ]] || fail "dpkg still knows ravelune after the purge"
 while IFS= read -r path; do
