@@ -125,8 +125,10 @@ void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Pro
   const std::vector<ImVec2>& pts = kept_on_screen(rm, nav.route, pr);
   draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
   draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
-  size_t m = 0;  // the points behind the car
-  for (double c : nav.route.cumulative) m += c < nav.progress;
+  // The points behind the car: those short of its progress, the distances being non-decreasing.
+  const std::vector<double>& along_route = nav.route.cumulative;
+  size_t m = static_cast<size_t>(std::lower_bound(along_route.begin(), along_route.end(), nav.progress) -
+                                 along_route.begin());
   m = std::max<size_t>(m, 1);
   const std::vector<uint32_t>& kept = rm.route_drawings.kept(nav.route, rm.zoom);
   std::vector<ImVec2>& done = screen_points(1);
