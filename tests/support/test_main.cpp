@@ -1,16 +1,20 @@
-// The tests' main. Background request threads may outlive the test that started them (they are
+// The tests' main. The transfer library is loaded before any test, so that tests which count what their
+// requests do in a given time do not count its one load (slow under the sanitizers); a build that cannot
+// find it fails at once. Background request threads may outlive the test that started them (they are
 // detached, and a paced request waits up to a second for its turn): like the application's own exit,
 // the test process stops the network and waits for them before static destruction begins.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
+#include "realmap/services/http.h"
 #include "realmap/services/jobs.h"
 
 namespace {
 
-class NetworkCleanup : public testing::Environment {
+class Network : public testing::Environment {
  public:
+  void SetUp() override { ASSERT_TRUE(load_network()) << "the transfer library is not beside the tests"; }
   void TearDown() override { shutdown_network(std::chrono::milliseconds(5000)); }
 };
 
@@ -18,6 +22,6 @@ class NetworkCleanup : public testing::Environment {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  testing::AddGlobalTestEnvironment(new NetworkCleanup);
+  testing::AddGlobalTestEnvironment(new Network);
   return RUN_ALL_TESTS();
 }

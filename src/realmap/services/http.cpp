@@ -6,10 +6,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "realmap/services/http_errors.h"
 #include "realmap/services/pacing.h"
@@ -40,22 +39,17 @@ const Transport* load_transport() {
   return nullptr;
 }
 
-const Transport* transport_once() {
-  static const Transport* const loaded = [] {
-    const Transport* t = load_transport();
-    if (t) t->start(&stopping, note_request_sent);
-    return t;
-  }();
-  return loaded;
-}
-
-// Whether the library was loaded, without loading it.
+// Set once the library is loaded and started, for the calls that must not load it.
 std::atomic<const Transport*> started{nullptr};
 
 const Transport* transport() {
-  const Transport* t = transport_once();
-  started.store(t, std::memory_order_release);
-  return t;
+  static const Transport* const loaded = [] {
+    const Transport* t = load_transport();
+    if (t) t->start(&stopping, note_request_sent);
+    started.store(t, std::memory_order_release);
+    return t;
+  }();
+  return loaded;
 }
 
 Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const HttpOptions& options,
@@ -76,6 +70,8 @@ void init_network() {
   transport();
 #endif
 }
+
+bool load_network() { return transport() != nullptr; }
 
 void stop_network() {
   stopping.store(true);

@@ -28,6 +28,10 @@ struct HttpOptions {
 // calls do nothing more.
 void init_network();
 
+// Loads and starts the transfer library now, where the first request would otherwise; false when it cannot
+// be found or opened. For callers that time their requests and want its one load out of the count.
+bool load_network();
+
 // Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once.
 void stop_network();
 bool network_stopped();
