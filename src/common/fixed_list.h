@@ -17,7 +17,6 @@ class FixedList {
   void resize_down(size_t n) {
     if (n < size_) size_ = n;
   }
-  void clear() { size_ = 0; }
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -1,7 +1,5 @@
 #pragma once
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,32 +30,6 @@ class ShortText {
     return *this;
   }
   ShortText& operator+=(std::string_view s) { return append(s); }
-
-  // printf-style, appended.
-  __attribute__((format(printf, 2, 3))) ShortText& appendf(const char* format, ...) {
-    char piece[128];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    if (n < 0) return *this;
-    if (static_cast<size_t>(n) < sizeof piece) return append(std::string_view(piece, static_cast<size_t>(n)));
-    std::string longer(static_cast<size_t>(n) + 1, '\0');
-    va_start(args, format);
-    std::vsnprintf(longer.data(), longer.size(), format, args);
-    va_end(args);
-    return append(std::string_view(longer.data(), static_cast<size_t>(n)));
-  }
-
-  // Drops what follows the first `bytes` bytes.
-  void resize_down(size_t bytes) {
-    if (on_heap_) {
-      if (bytes < heap_.size()) heap_.resize(bytes);
-    } else if (bytes < size_) {
-      size_ = bytes;
-      local_[size_] = '\0';
-    }
-  }
 
   std::string_view view() const { return on_heap_ ? std::string_view(heap_) : std::string_view(local_, size_); }
   const char* c_str() const { return on_heap_ ? heap_.c_str() : local_; }

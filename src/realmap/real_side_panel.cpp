@@ -239,7 +239,7 @@ void settings(RealMap& rm, const Palette& pal, bool& night) {
 //-----------------------------------------------------------------------------
 
 bool RealMap::side(const Palette& pal, bool& night) {
-  brand_header(pal, Text().appendf("%u pts · carte réelle", points));
+  brand_header(pal, cat(std::to_string(points), " pts · carte réelle"));
   space(6);
   const bool back = mode_switch(true);
   space(6);

@@ -7,7 +7,7 @@ void polyline(ImDrawList* dl, std::span<const ImVec2> pts, Rgba color, float wid
 }
 
 std::vector<ImVec2>& screen_points(size_t buffer) {
-  static std::vector<ImVec2> points[3];
+  static std::vector<ImVec2> points[2];
   std::vector<ImVec2>& out = points[buffer];
   out.clear();
   return out;
