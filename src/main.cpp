@@ -9,11 +9,14 @@
 #include "realmap/services/http.h"
 #include "realmap/services/jobs.h"
 #include "realmap/services/service_config.h"
+#include "realmap/services/tile_source.h"
 
 int main(int argc, char** argv) {
-  // The atlas takes longest of all before the first frame: it bakes while everything else starts.
-  std::unique_ptr<FontBake> fonts = start_font_bake();
+  // The atlas takes longest of all before the first frame: it is read from the cache, or bakes while
+  // everything else starts.
+  std::unique_ptr<FontBake> fonts = start_font_bake(cache_root() + "/fonts");
   init_network();  // before any other thread starts
+  hold_network();   // until the first frame is on screen
   std::vector<std::string> args(argv, argv + argc);
   std::optional<std::string> screenshot = screenshot_path(args);
   StartupEnv env = read_startup_env();
@@ -28,7 +31,10 @@ int main(int argc, char** argv) {
 
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
-    return [app](const FrameContext& frame) { app->ui(frame); };
+    return [app, frames = 0](const FrameContext& frame) mutable {
+      if (++frames == 2) release_network();  // the first frame has been shown
+      app->ui(frame);
+    };
   }, std::move(fonts));
   // Background transfers abort at once; give their threads a moment to leave before the process ends.
   shutdown_network(std::chrono::milliseconds(2000));

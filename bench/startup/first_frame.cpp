@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "realmap/services/http.h"
 #include "realmap/services/jobs.h"
+#include "realmap/services/tile_source.h"
 #include "support/offline_services.h"
 #include "timing.h"
 
@@ -19,8 +20,10 @@ using Clock = StartupClock;
 int main() {
   const double exec_ms = since_exec_ms();
   const auto t0 = Clock::now();
-  std::unique_ptr<FontBake> fonts = start_font_bake();  // as main.cpp does
+  // As main.cpp does; RAVELUNE_BENCH_BAKE set, the fonts bake without their cached atlas (a first start).
+  std::unique_ptr<FontBake> fonts = start_font_bake(std::getenv("RAVELUNE_BENCH_BAKE") ? "" : cache_root() + "/fonts");
   init_network();
+  hold_network();
   WindowOptions options{"Ravelune — navigation communautaire", 1360, 840, 960, 620, true};
   Clock::time_point created, first_begin, second_begin;
   int frames = 0;
@@ -32,6 +35,7 @@ int main() {
       if (frames == 2) {
         // The first frame has been rendered and swapped: the window shows the app.
         second_begin = Clock::now();
+        release_network();
         frame.host.close();
       }
       app->ui(frame);

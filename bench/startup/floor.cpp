@@ -1,5 +1,6 @@
 // The floor under the start-up benchmark: the least a GLFW + OpenGL 3 + Dear ImGui program does to show
-// one frame — the same window and context as the app's, ImGui's built-in font, one small window of text.
+// one frame — the same window and context as the app's, ImGui's built-in font, one small window of text,
+// drawn in that first frame.
 // It prints the same keys as first_frame.cpp, so that scripts/bench can set the two side by side.
 #define GL_GLEXT_PROTOTYPES
 #include <GLFW/glfw3.h>
@@ -26,6 +27,10 @@ void begin_frame() {
 }
 
 void draw_frame(GLFWwindow* window) {
+  // Placed and sized, the window shows in the first frame: one ImGui fits to its contents stays hidden
+  // for that frame, which would leave nothing to draw but the clear colour.
+  ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_Once);
+  ImGui::SetNextWindowSize(ImVec2(240, 80), ImGuiCond_Once);
   ImGui::Begin("floor");
   ImGui::TextUnformatted("Ravelune");
   ImGui::End();

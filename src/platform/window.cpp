@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/kit/atlas_file.h"
 #include "app/kit/fonts.h"
 #include "platform/shortcut_key.h"
 
@@ -173,16 +175,32 @@ void create_renderer_objects(ImGuiIO& io) {
 
 }  // namespace
 
-std::unique_ptr<FontBake> start_font_bake() {
+std::unique_ptr<FontBake> start_font_bake(std::string atlas_folder) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved between runs
   io.LogFilename = nullptr;
   auto bake = std::make_unique<FontBake>();
+  bake->atlas_folder = std::move(atlas_folder);
+  // An atlas baked by an earlier start is read here, in three milliseconds, for the font files it names,
+  // unchanged since: beside the windowing system's start, whose libraries map and relocate meanwhile, any
+  // thread of the process slows it by more than that. Asking fontconfig (7 ms) waits for the first frame.
+  if (!bake->atlas_folder.empty())
+    if (std::optional<FontFiles> named = atlas_file_fonts(atlas_file_path(bake->atlas_folder, bake->scale)))
+      if (FontLoad read = read_baked_fonts(io, bake->scale, *named, bake->atlas_folder); read.fonts) {
+        bake->fonts = std::move(read);
+        bake->unconfirmed = std::move(named);
+        return bake;
+      }
+  FontFiles files;
+  if (FontLoad located = locate_fonts(files); !located.error.empty()) {
+    bake->fonts = std::move(located);
+    return bake;
+  }
   FontBake* b = bake.get();
-  b->thread = std::thread([&io, b] {
-    b->fonts = load_fonts(io, b->scale);
+  b->thread = std::thread([&io, b, files = std::move(files)] {
+    b->fonts = bake_fonts(io, b->scale, files, b->atlas_folder);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     if (b->fonts.fonts) io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);  // the atlas built here, not in the window
@@ -198,7 +216,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   if (!bake) bake = start_font_bake();
   glfwSetErrorCallback(on_glfw_error);
   if (!glfwInit()) {
-    bake->thread.join();
+    if (bake->thread.joinable()) bake->thread.join();
     ImGui::DestroyContext();
     return last_glfw_error.empty() ? std::string("the windowing system could not start") : last_glfw_error;
   }
@@ -212,9 +230,12 @@ std::optional<std::string> run_window(const WindowOptions& options,
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
   }
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
-  bake->thread.join();
+  if (bake->thread.joinable()) bake->thread.join();
   FontLoad fonts = std::move(bake->fonts);
   float scale = bake->scale;
+  const std::string atlas_folder = bake->atlas_folder;
+  const std::optional<FontFiles> unconfirmed = std::move(bake->unconfirmed);
+  const std::string unconfirmed_file = atlas_file_path(atlas_folder, scale);
   bake.reset();
   ImGuiIO& io = ImGui::GetIO();
   if (!window) {
@@ -229,7 +250,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
 
   if (const float window_scale = pixel_scale(window); fonts.fonts && window_scale != scale) {
     scale = window_scale;
-    fonts = load_fonts(io, scale);
+    fonts = load_fonts(io, scale, atlas_folder);
   }
   if (!fonts.fonts) {
     ImGui::DestroyContext();
@@ -253,6 +274,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   auto frame_start = clock::now();
   int fb_w = 0, fb_h = 0;
   long frames_shown = 0;
+  std::thread font_check;
   while (!glfwWindowShouldClose(window)) {
     glfwPollEvents();
     if (scale_changed) {
@@ -260,12 +282,12 @@ std::optional<std::string> run_window(const WindowOptions& options,
       scale_changed = false;
       if (float now_scale = pixel_scale(window); now_scale != scale) {
         glDeleteTextures(1, &atlas_texture);
-        FontLoad rebuilt = load_fonts(io, now_scale);
+        FontLoad rebuilt = load_fonts(io, now_scale, atlas_folder);
         if (rebuilt.fonts) {
           fonts = std::move(rebuilt);
           scale = now_scale;
         } else {
-          fonts = load_fonts(io, scale);
+          fonts = load_fonts(io, scale, atlas_folder);
         }
         atlas_texture = upload_atlas(*io.Fonts);
       }
@@ -289,12 +311,20 @@ std::optional<std::string> run_window(const WindowOptions& options,
     host.deliver_capture(fb_w, fb_h);
 
     glfwSwapBuffers(window);
+    if (frames_shown == 1 && unconfirmed) {
+      // The atlas came from its file without fontconfig: should it now name other fonts, the file goes,
+      // and the next start bakes those.
+      font_check = std::thread([&unconfirmed_file, files = *unconfirmed] {
+        if (!fonts_still_located(files)) std::remove(unconfirmed_file.c_str());
+      });
+    }
     // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers)
     // the loop holds itself near 60 Hz, so frame counts keep tracking real time.
     if (clock::now() - frame_start < frame_budget) std::this_thread::sleep_until(frame_start + frame_budget);
     frame_start = clock::now();
   }
 
+  if (font_check.joinable()) font_check.join();
   frame = nullptr;  // the application goes first: it may still own textures
   host.shut();
   glDeleteTextures(1, &atlas_texture);

@@ -106,10 +106,42 @@ TEST(Window, WithoutAUsableFontReportsTheErrorAndExitsWithOne) {
   std::string conf = testing::TempDir() + "no-fonts.conf";
   std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   std::string cache = testing::TempDir() + "no-fonts-cache";
-  Child child = start({}, {"RAVELUNE_DEMO=city", "FONTCONFIG_FILE=" + conf, "XDG_CACHE_HOME=" + cache});
+  std::string home = testing::TempDir() + "no-fonts-home";  // with no atlas kept from an earlier start
+  std::filesystem::remove_all(home);
+  Child child = start({}, {"RAVELUNE_DEMO=city", "FONTCONFIG_FILE=" + conf, "XDG_CACHE_HOME=" + cache,
+                           "HOME=" + home});
   EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 1);
   std::string err = read_all(child.stderr_path);
   EXPECT_NE(err.find("Error: "), std::string::npos) << err;
+}
+
+// The first start bakes the font atlas and keeps it in the cache folder; the next reads it, and draws the
+// same pixels. Should fontconfig stop naming those fonts, the start after it still reads the file (fontconfig
+// is asked only once the first frame is up) and then removes it, so that the one after bakes again.
+TEST(Window, TheAtlasKeptByTheFirstStartDrawsTheSamePixels) {
+  const std::string home = testing::TempDir() + "atlas-home";
+  std::filesystem::remove_all(home);
+  const std::string atlas = home + "/Library/Caches/Ravelune/fonts/atlas-1.bin";
+  std::string shot[2];
+  for (int run = 0; run < 2; ++run) {
+    shot[run] = testing::TempDir() + "atlas-shot-" + std::to_string(run) + ".png";
+    Child child = start({"--screenshot", shot[run]}, {"RAVELUNE_DEMO=city", "HOME=" + home});
+    ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << read_all(child.stderr_path);
+    EXPECT_TRUE(std::filesystem::exists(atlas)) << run;
+  }
+  const std::string baked = read_all(shot[0]);
+  ASSERT_GT(baked.size(), 1000u);
+  EXPECT_TRUE(baked == read_all(shot[1])) << "the picture drawn with the atlas read differs from the baked one's";
+
+  const std::string conf = testing::TempDir() + "atlas-no-fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  const std::string third = testing::TempDir() + "atlas-shot-2.png";
+  Child child = start({"--screenshot", third},
+                      {"RAVELUNE_DEMO=city", "HOME=" + home, "FONTCONFIG_FILE=" + conf,
+                       "XDG_CACHE_HOME=" + testing::TempDir() + "atlas-no-fonts-cache"});
+  ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << read_all(child.stderr_path);
+  EXPECT_TRUE(baked == read_all(third));
+  EXPECT_FALSE(std::filesystem::exists(atlas)) << "fontconfig names other fonts now: the file should be gone";
 }
 
 TEST(Window, ScreenshotRunSavesAPngOfTheWindow) {

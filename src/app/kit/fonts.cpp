@@ -6,8 +6,11 @@
 #include <imgui_freetype.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
+
+#include "app/kit/atlas_file.h"
 
 namespace {
 
@@ -73,7 +76,21 @@ std::string check_face(const std::vector<unsigned char>& data, const std::string
   return error;
 }
 
+float sound_scale(float pixel_scale) { return pixel_scale > 0.0f && std::isfinite(pixel_scale) ? pixel_scale : 1.0f; }
+
+// Points the context at a loaded set: the 14-point regular face by default.
+FontLoad loaded(ImGuiIO& io, std::unique_ptr<FontSet> fonts, bool from_file) {
+  io.FontDefault = fonts->nearest(default_text_size, false);
+  io.UserData = fonts.get();
+  FontLoad out;
+  out.fonts = std::move(fonts);
+  out.from_file = from_file;
+  return out;
+}
+
 }  // namespace
+
+const ImWchar* baked_glyph_ranges() { return glyph_ranges; }
 
 // Baking takes longer than anything else before the first frame, in proportion to the faces: only the
 // pairs some text asks for (the sizes given to label, label_wrapped, paint_text, text_size, fit_text,
@@ -124,7 +141,7 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
     fonts->bold_data = fonts->regular_data;  // a missing bold face is not worth failing for
   }
 
-  if (!(pixel_scale > 0.0f) || !std::isfinite(pixel_scale)) pixel_scale = 1.0f;
+  pixel_scale = sound_scale(pixel_scale);
   ImFontAtlas* atlas = io.Fonts;
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -158,24 +175,64 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
   for (FontSet::Entry& e : fonts->entries)
     for (ImFont* face : {e.regular, e.bold})
       if (face) face->Scale = 1.0f / pixel_scale;
-  io.FontDefault = fonts->nearest(default_text_size, false);
-  io.UserData = fonts.get();
-  out.fonts = std::move(fonts);
-  return out;
+  return loaded(io, std::move(fonts), false);
 }
 
-FontLoad load_fonts(ImGuiIO& io, float pixel_scale) {
+std::string atlas_file_path(const std::string& atlas_folder, float pixel_scale) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/atlas-%g.bin", static_cast<double>(sound_scale(pixel_scale)));
+  return atlas_folder + name;
+}
+
+FontLoad locate_fonts(FontFiles& files) {
   // Loading the configuration reads the font cache: once for both faces.
   FcConfig* config = FcInitLoadConfigAndFonts();
   std::optional<std::string> regular = config ? match_font(config, "DejaVu Sans:style=Book") : std::nullopt;
-  std::string bold = config ? match_font(config, "DejaVu Sans:style=Bold").value_or(std::string()) : std::string();
+  files.bold = config ? match_font(config, "DejaVu Sans:style=Bold").value_or(std::string()) : std::string();
   if (config) FcConfigDestroy(config);
-  if (!regular) {
-    FontLoad out;
+  FontLoad out;
+  if (regular)
+    files.regular = std::move(*regular);
+  else
     out.error = "no usable font found (DejaVu Sans through fontconfig)";
-    return out;
+  return out;
+}
+
+bool fonts_still_located(const FontFiles& files) {
+  FontFiles now;
+  return locate_fonts(now).error.empty() && now.regular == files.regular && now.bold == files.bold;
+}
+
+FontLoad bake_fonts(ImGuiIO& io, float pixel_scale, const FontFiles& files, const std::string& atlas_folder) {
+  FontLoad out = load_fonts_from_files(io, pixel_scale, files.regular, files.bold);
+  if (out.fonts && !atlas_folder.empty()) {
+    pixel_scale = sound_scale(pixel_scale);
+    write_atlas_file(atlas_file_path(atlas_folder, pixel_scale), files,
+                     atlas_key(files.regular, files.bold, pixel_scale), *io.Fonts, *out.fonts);
   }
-  return load_fonts_from_files(io, pixel_scale, *regular, bold);
+  return out;
+}
+
+FontLoad read_baked_fonts(ImGuiIO& io, float pixel_scale, const FontFiles& files, const std::string& atlas_folder) {
+  pixel_scale = sound_scale(pixel_scale);
+  auto fonts = std::make_unique<FontSet>();
+  fonts->regular_path = files.regular;
+  fonts->bold_path = files.bold.empty() ? files.regular : files.bold;
+  if (!atlas_folder.empty() &&
+      read_atlas_file(atlas_file_path(atlas_folder, pixel_scale), atlas_key(files.regular, files.bold, pixel_scale),
+                      *io.Fonts, *fonts))
+    return loaded(io, std::move(fonts), true);
+  FontLoad out;
+  out.error = "no atlas baked before for these fonts";
+  return out;
+}
+
+FontLoad load_fonts(ImGuiIO& io, float pixel_scale, const std::string& atlas_folder) {
+  FontFiles files;
+  if (FontLoad located = locate_fonts(files); !located.error.empty()) return located;
+  if (!atlas_folder.empty())
+    if (FontLoad read = read_baked_fonts(io, pixel_scale, files, atlas_folder); read.fonts) return read;
+  return bake_fonts(io, pixel_scale, files, atlas_folder);
 }
 
 ImFont* font_at(float size, bool strong) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -52,8 +54,22 @@ const Transport* transport() {
   return loaded;
 }
 
+// The start-up's hold on requests (hold_network); `held` is read without the lock on every request.
+std::atomic<bool> held{false};
+std::mutex hold_mutex;
+std::condition_variable hold_ended;
+std::chrono::steady_clock::time_point hold_deadline;
+
+void wait_while_held() {
+  if (!held.load(std::memory_order_acquire)) return;
+  std::unique_lock lock(hold_mutex);
+  if (!hold_ended.wait_until(lock, hold_deadline, [] { return !held.load() || stopping.load(); }))
+    held.store(false, std::memory_order_release);  // outlived: the hold is over for every request
+}
+
 Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const HttpOptions& options,
                                                 bool keep_client_errors) {
+  wait_while_held();
   if (stopping.load(std::memory_order_relaxed) || (options.cancel && options.cancel->load(std::memory_order_relaxed)))
     return Failure{cancelled_phrase};
   const Transport* t = transport();
@@ -73,8 +89,26 @@ void init_network() {
 
 bool load_network() { return transport() != nullptr; }
 
+void hold_network(std::chrono::milliseconds longest) {
+  std::lock_guard lock(hold_mutex);
+  hold_deadline = std::chrono::steady_clock::now() + longest;
+  held.store(true, std::memory_order_release);
+}
+
+void release_network() {
+  {
+    std::lock_guard lock(hold_mutex);
+    held.store(false, std::memory_order_release);
+  }
+  hold_ended.notify_all();
+}
+
 void stop_network() {
-  stopping.store(true);
+  {
+    std::lock_guard lock(hold_mutex);
+    stopping.store(true);
+  }
+  hold_ended.notify_all();
   interrupt_transfers();
 }
 
