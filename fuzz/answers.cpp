@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "common/module_loader.h"
 #include "fuzz_support.h"
 #include "renamed_place.h"
 #include "app/kit/format.h"
 #include "realmap/real_map.h"
 #include "realmap/services/http.h"
+#include "realmap/services/image_decoders.h"
 #include "realmap/services/place_search.h"
 #include "realmap/services/route_geometry.h"
 #include "realmap/services/route_service.h"
@@ -137,6 +139,12 @@ void tile(const std::string& body) {
 }
 
 }  // namespace
+
+// Without the image decoders' library beside the target, every tile would decode to nothing.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FUZZ_CHECK(load_module_entry(image_decoders_file, image_decoders_entry) != nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

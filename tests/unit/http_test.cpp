@@ -203,35 +203,6 @@ TEST(Http, CancelFlagAbortsAStalledTransferAtOnce) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-// Start-up holds requests until its first frame is on screen: a request made meanwhile leaves only once
-// released, and a hold never released ends by itself.
-TEST(Http, AHeldRequestLeavesOnlyOnceReleased) {
-  TileServer server;
-  hold_network(std::chrono::seconds(20));
-  std::atomic<bool> done{false};
-  Result<std::string> r = Failure{""};
-  std::thread request([&] {
-    r = http_get(server.base() + "hello");
-    done = true;
-  });
-  std::this_thread::sleep_for(150ms);
-  EXPECT_FALSE(done);
-  EXPECT_TRUE(server.requests().empty());
-  release_network();
-  request.join();
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r.value(), "bonjour");
-
-  hold_network(200ms);
-  const auto start = Clock::now();
-  EXPECT_TRUE(http_get(server.base() + "hello"));
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, 190ms);
-  EXPECT_LT(took, 5s);
-  EXPECT_TRUE(http_get(server.base() + "hello")) << "the hold has ended";
-  release_network();
-}
-
 TEST(HttpJson, ParsesOneDocument) {
   TileServer server;
   server.answer("/doc", 200, R"([{"lat": "48.85", "lon": "2.35"}, 3])", "application/json");

@@ -32,13 +32,6 @@ void init_network();
 // be found or opened. For callers that time their requests and want its one load out of the count.
 bool load_network();
 
-// Holds every request back until release_network() or for `longest` at most, whichever comes first. The
-// program's start-up holds them until its first frame is on screen: the first request loads the transfer
-// library, and that load and the first frame's shader compilation both need the dynamic loader's lock.
-// Stopping the network ends the hold.
-void hold_network(std::chrono::milliseconds longest = std::chrono::seconds(2));
-void release_network();
-
 // Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once.
 void stop_network();
 bool network_stopped();
