@@ -193,14 +193,11 @@ std::unique_ptr<FontBake> start_font_bake(std::string atlas_folder) {
         bake->unconfirmed = std::move(named);
         return bake;
       }
-  FontFiles files;
-  if (FontLoad located = locate_fonts(files); !located.error.empty()) {
-    bake->fonts = std::move(located);
-    return bake;
-  }
   FontBake* b = bake.get();
-  b->thread = std::thread([&io, b, files = std::move(files)] {
-    b->fonts = bake_fonts(io, b->scale, files, b->atlas_folder);
+  b->thread = std::thread([&io, b] {
+    FontFiles files;
+    b->fonts = locate_fonts(files);
+    if (b->fonts.error.empty()) b->fonts = bake_fonts(io, b->scale, files, b->atlas_folder);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     if (b->fonts.fonts) io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);  // the atlas built here, not in the window
