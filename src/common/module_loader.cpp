@@ -39,8 +39,8 @@ void release_module_loads() {
   hold_ended.notify_all();
 }
 
-void* load_module_entry(const char* file, const char* entry) {
-  wait_while_held();
+void* load_module_entry(const char* file, const char* entry, ModuleLoad when) {
+  if (when == ModuleLoad::when_released) wait_while_held();
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return nullptr;

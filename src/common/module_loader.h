@@ -6,8 +6,10 @@
 // them. One is looked for only in folders named from the program's own path: where the package installs
 // it (RAVELUNE_MODULES_FROM_BIN, relative to the program's folder), then the program's folder and the one
 // above it (a build tree). It is opened locally and never closed: threads may be inside.
-// The address of its entry point `entry`, or null when it cannot be found, opened, or lacks it.
-void* load_module_entry(const char* file, const char* entry);
+// The address of its entry point `entry`, or null when it cannot be found, opened, or lacks it. A load
+// that the first frame needs is made `now`, whatever holds the others back (hold_module_loads).
+enum class ModuleLoad { when_released, now };
+void* load_module_entry(const char* file, const char* entry, ModuleLoad when = ModuleLoad::when_released);
 
 // Holds every load back until release_module_loads() or for `longest` at most, whichever comes first. The
 // program's start-up holds them until its first frame is on screen: a library loading meanwhile (the first

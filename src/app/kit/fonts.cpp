@@ -1,6 +1,5 @@
 #include "app/kit/fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui_freetype.h>
@@ -11,6 +10,8 @@
 #include <optional>
 
 #include "app/kit/atlas_file.h"
+#include "app/kit/font_locator.h"
+#include "common/module_loader.h"
 
 namespace {
 
@@ -25,25 +26,6 @@ const ImWchar glyph_ranges[] = {
 const char32_t required_glyphs[] = {U'é', U'è', U'ê', U'à', U'â', U'ç', U'ô', U'î', U'ù', U'û', U'ë',
                                     U'ï', U'ü', U'É', U'À', U'œ', U'«', U'»', U'—', U'·', U'…', U'−',
                                     U'×', U'©'};
-
-std::optional<std::string> match_font(FcConfig* config, const char* pattern) {
-  std::optional<std::string> found;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-  if (pat) {
-    FcConfigSubstitute(config, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pat, &result);
-    if (match) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        found = reinterpret_cast<const char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-  }
-  return found;
-}
 
 bool read_file(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -185,15 +167,18 @@ std::string atlas_file_path(const std::string& atlas_folder, float pixel_scale) 
 }
 
 FontLoad locate_fonts(FontFiles& files) {
-  // Loading the configuration reads the font cache: once for both faces.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  std::optional<std::string> regular = config ? match_font(config, "DejaVu Sans:style=Book") : std::nullopt;
-  files.bold = config ? match_font(config, "DejaVu Sans:style=Bold").value_or(std::string()) : std::string();
-  if (config) FcConfigDestroy(config);
+  // Part of what the first frame needs: not held back with the loads that wait for it.
+  static const FontLocator* const locator = [] {
+    auto entry = reinterpret_cast<const FontLocator* (*)()>(
+        load_module_entry(font_locator_file, font_locator_entry, ModuleLoad::now));
+    const FontLocator* l = entry ? entry() : nullptr;
+    return l && l->version == FontLocator::current_version ? l : nullptr;
+  }();
   FontLoad out;
-  if (regular)
-    files.regular = std::move(*regular);
-  else
+  files = FontFiles{};
+  if (!locator)
+    out.error = std::string("no usable font found (") + font_locator_file + " could not be loaded)";
+  else if (!locator->locate(files.regular, files.bold))
     out.error = "no usable font found (DejaVu Sans through fontconfig)";
   return out;
 }
