@@ -11,6 +11,14 @@
 enum class ModuleLoad { when_released, now };
 void* load_module_entry(const char* file, const char* entry, ModuleLoad when = ModuleLoad::when_released);
 
+// The table of functions a library's entry point returns, when its version is this build's; else null.
+template <class Table>
+const Table* load_module_table(const char* file, const char* entry, ModuleLoad when = ModuleLoad::when_released) {
+  const auto get = reinterpret_cast<const Table* (*)()>(load_module_entry(file, entry, when));
+  const Table* table = get ? get() : nullptr;
+  return table && table->version == Table::current_version ? table : nullptr;
+}
+
 // Holds every load back until release_module_loads() or for `longest` at most, whichever comes first. The
 // program's start-up holds them until its first frame is on screen: a library loading meanwhile (the first
 // request's transfer library, the first tile's decoders) would contend for the dynamic loader with the first

@@ -168,12 +168,8 @@ std::string atlas_file_path(const std::string& atlas_folder, float pixel_scale) 
 
 FontLoad locate_fonts(FontFiles& files) {
   // Part of what the first frame needs: not held back with the loads that wait for it.
-  static const FontLocator* const locator = [] {
-    auto entry = reinterpret_cast<const FontLocator* (*)()>(
-        load_module_entry(font_locator_file, font_locator_entry, ModuleLoad::now));
-    const FontLocator* l = entry ? entry() : nullptr;
-    return l && l->version == FontLocator::current_version ? l : nullptr;
-  }();
+  static const FontLocator* const locator =
+      load_module_table<FontLocator>(font_locator_file, font_locator_entry, ModuleLoad::now);
   FontLoad out;
   files = FontFiles{};
   if (!locator)

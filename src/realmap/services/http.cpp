@@ -17,19 +17,12 @@ namespace {
 
 std::atomic<bool> stopping{false};
 
-// The transfer library, where the program's own libraries are (module_loader.h).
-const Transport* load_transport() {
-  auto entry = reinterpret_cast<const Transport* (*)()>(load_module_entry(transport_file, transport_entry));
-  const Transport* t = entry ? entry() : nullptr;
-  return t && t->version == Transport::current_version ? t : nullptr;
-}
-
 // Set once the library is loaded and started, for the calls that must not load it.
 std::atomic<const Transport*> started{nullptr};
 
 const Transport* transport() {
   static const Transport* const loaded = [] {
-    const Transport* t = load_transport();
+    const Transport* t = load_module_table<Transport>(transport_file, transport_entry);
     if (t) t->start(&stopping, note_request_sent);
     started.store(t, std::memory_order_release);
     return t;

@@ -109,11 +109,8 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
 
 std::optional<RgbaImage> decode_image(std::string_view bytes) {
   // Loaded by the first tile decoded, once; without it no tile decodes.
-  static const ImageDecoders* const decoders = [] {
-    auto entry = reinterpret_cast<const ImageDecoders* (*)()>(load_module_entry(image_decoders_file, image_decoders_entry));
-    const ImageDecoders* d = entry ? entry() : nullptr;
-    return d && d->version == ImageDecoders::current_version ? d : nullptr;
-  }();
+  static const ImageDecoders* const decoders =
+      load_module_table<ImageDecoders>(image_decoders_file, image_decoders_entry);
   return decoders ? decoders->decode(bytes) : std::nullopt;
 }
 
