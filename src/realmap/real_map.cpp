@@ -73,6 +73,15 @@ void RealMap::handle_responses(Host& host) {
   inbox.clear();  // the answers handled; the room stays
 }
 
+void RealMap::settle_tiles(Host& host, std::chrono::milliseconds longest) {
+  const auto until = std::chrono::steady_clock::now() + longest;
+  const auto loading = [this] {
+    return std::any_of(tiles.tiles.begin(), tiles.tiles.end(),
+                       [](const auto& entry) { return entry.second.state == TileState::Loading; });
+  };
+  while (loading() && rx.wait_until(until)) handle_responses(host);
+}
+
 void RealMap::apply(SearchResp& r) {
   if (r.seq != seq || !searching) return;
   searching = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <imgui.h>
 
 #include <atomic>
@@ -93,6 +94,9 @@ struct RealMap {
 
   // Applies every answer waiting in the channel, in arrival order.
   void handle_responses(Host& host);
+  // For a staged scene, before its frame: waits until every tile asked for has its answer, and applies
+  // them (at most `longest`), so that what a frame shows does not depend on how fast the workers were.
+  void settle_tiles(Host& host, std::chrono::milliseconds longest);
   // One answer of a request: applied only while its number is current and its flag still set.
   void apply(SearchResp& answer);
   void apply(ReverseResp& answer);

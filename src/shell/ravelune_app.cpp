@@ -1,6 +1,7 @@
 #include "shell/ravelune_app.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/kit/widgets.h"
 #include "shell/screenshot.h"
@@ -55,7 +56,8 @@ void RaveluneApp::ui(const FrameContext& frame) {
   const Palette& palette = palette_for(night);
 
   if (real_mode) {
-    // 5. The real map owns the whole window this frame.
+    // 5. The real map owns the whole window this frame; a staged one shows every tile it asked for.
+    if (shot) realmap.settle_tiles(frame.host, std::chrono::seconds(2));
     bool back = realmap.ui(frame, palette, night, dt);
     if (back) real_mode = false;
     if (shot && realmap.demo_failed) real_mode = false;

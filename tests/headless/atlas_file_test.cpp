@@ -182,7 +182,7 @@ TEST(AtlasFile, AnyOtherFileIsRefusedWhole) {
   }
   const std::string path = atlas_file_path(folder, 1.0f);
   const std::string good = bytes_of(path);
-  ASSERT_GT(good.size(), 2'000'000u);
+  ASSERT_GT(good.size(), 1'000'000u);
   const std::string key = atlas_key(files.regular, files.bold, 1.0f);
 
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,27 @@ TEST(Channel, TryRecvAnswersAtOnceWhenEmpty) {
   EXPECT_EQ(rx.drain(), std::vector<int>{2});
   EXPECT_FALSE(rx.try_recv());
   EXPECT_TRUE(rx.drain().empty());
+}
+
+// Waiting ends as soon as something is sent, at once when something waits already, and at the deadline
+// when nothing comes.
+TEST(Channel, WaitUntilEndsWithTheFirstValueOrTheDeadline) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  auto [tx, rx] = make_channel<int>();
+  auto start = Clock::now();
+  EXPECT_FALSE(rx.wait_until(start + 100ms));
+  EXPECT_GE(Clock::now() - start, 90ms);
+  std::thread sender([tx = tx] {
+    std::this_thread::sleep_for(50ms);
+    tx.send(7);
+  });
+  start = Clock::now();
+  EXPECT_TRUE(rx.wait_until(start + 20s));
+  EXPECT_LT(Clock::now() - start, 10s);
+  sender.join();
+  EXPECT_TRUE(rx.wait_until(Clock::now())) << "a value waits already";
+  EXPECT_EQ(rx.try_recv(), 7);
 }
 
 TEST(Channel, SendFailsOnceTheReceiverIsGoneAndValuesOutliveTheSenders) {

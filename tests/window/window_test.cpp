@@ -266,19 +266,22 @@ TEST(Window, StagedScenesComeOutTheSameOnABusyMachine) {
 }
 
 // The whole app against loopback stand-ins: with RAVELUNE_DEMO unset the picture is the real map with
-// the demonstration drive running, its tiles the stand-in's.
+// the demonstration drive running, its tiles the stand-in's. Each frame of the staged scene waits for the
+// tiles it asked for, so the picture is the same again on a machine whose every core is taken.
 TEST(Window, RealMapScreenshotShowsTheDemonstrationDrive) {
   TileServer tiles;
   ServiceStubs services;
   const std::string home = testing::TempDir() + "loopback-home";
-  std::filesystem::remove_all(home);
+  auto shoot = [&](const std::string& path) {
+    std::filesystem::remove_all(home);
+    Child child = start_binary(RAVELUNE_LOOPBACK_BINARY, {"--screenshot", path},
+                               {"RAVELUNE_DEMO", "HOME=" + home, "RAVELUNE_LOOPBACK_TILES=" + tiles.base(),
+                                "RAVELUNE_LOOPBACK_SERVICES=" + services.urls().geocoder});
+    EXPECT_EQ(wait_exit(child, std::chrono::seconds(120)), 0) << read_all(child.stderr_path);
+    EXPECT_EQ(read_all(child.stderr_path), "screenshot saved to " + path + "\n");
+  };
   const std::string path = testing::TempDir() + "real-map.png";
-  std::string geocoder = services.urls().geocoder;
-  Child child = start_binary(RAVELUNE_LOOPBACK_BINARY, {"--screenshot", path},
-                             {"RAVELUNE_DEMO", "HOME=" + home, "RAVELUNE_LOOPBACK_TILES=" + tiles.base(),
-                              "RAVELUNE_LOOPBACK_SERVICES=" + geocoder});
-  ASSERT_EQ(wait_exit(child, std::chrono::seconds(60)), 0) << read_all(child.stderr_path);
-  EXPECT_EQ(read_all(child.stderr_path), "screenshot saved to " + path + "\n");
+  shoot(path);
   std::optional<Png> png = load_png(path);
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, 1360);
@@ -288,6 +291,14 @@ TEST(Window, RealMapScreenshotShowsTheDemonstrationDrive) {
     for (int x = 376; x < 900; x += 2) green += png->near(x, y, 15, 107, 67, 3);
   EXPECT_GT(green, 1000) << "the banner of the drive";
   EXPECT_TRUE(std::filesystem::exists(home + "/Library/Caches/Ravelune/plan")) << "tiles were cached under HOME";
+
+  const std::string busy_path = testing::TempDir() + "real-map-busy.png";
+  {
+    BusyMachine busy;
+    shoot(busy_path);
+  }
+  const std::string alone = read_all(path);
+  EXPECT_TRUE(alone == read_all(busy_path)) << "the real map's picture depends on the machine's load";
 }
 
 }  // namespace

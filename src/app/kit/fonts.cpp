@@ -128,6 +128,8 @@ FontLoad load_fonts_from_files(ImGuiIO& io, float pixel_scale, const std::string
   atlas->Clear();
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas->FontBuilderFlags = 0;
+  // As tall as its glyphs, not the next power of two: the 27 faces fill 1 044 rows of 2 048.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
 
   auto add = [&](std::vector<unsigned char>& data, float size) {
     ImFontConfig cfg;

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -6,13 +8,15 @@
 #include <utility>
 #include <vector>
 
-// An unbounded channel with many senders and one receiver. Sending never blocks; receiving never waits.
+// An unbounded channel with many senders and one receiver. Sending never blocks; receiving never waits,
+// except through wait_until, for a caller that has nothing else to do.
 // Both ends share the state by ownership, so either side may outlive the other.
 
 namespace channel_detail {
 template <class T>
 struct State {
   std::mutex mutex;
+  std::condition_variable sent;
   std::deque<T> items;
   bool receiver_alive = true;
 };
@@ -33,6 +37,7 @@ class Sender {
     std::lock_guard lock(state_->mutex);
     if (!state_->receiver_alive) return false;
     state_->items.push_back(std::move(value));
+    state_->sent.notify_one();
     return true;
   }
 
@@ -84,6 +89,13 @@ class Receiver {
     std::vector<T> out;
     drain(out);
     return out;
+  }
+
+  // Whether anything waits to be received by `deadline`: at once when something does.
+  bool wait_until(std::chrono::steady_clock::time_point deadline) {
+    if (!state_) return false;
+    std::unique_lock lock(state_->mutex);
+    return state_->sent.wait_until(lock, deadline, [this] { return !state_->items.empty(); });
   }
 
  private:
