@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,98 @@ TEST(AtlasFile, AFontFileChangedSinceTheBakeMakesItStale) {
   }
   fs::remove(files.regular);
   EXPECT_EQ(atlas_key(files.regular, files.bold, 1.0f), "") << "a font that is gone has no key";
+}
+
+// A description of one face, 4 × 4 pixels, its glyphs ' ', '?' and 'a', as the file holds it after its key and
+// checksums: what each case below spoils one field of.
+struct OneFace {
+  int32_t width = 4, height = 4;
+  int32_t pack_cursors = -1;
+  uint32_t faces = 1;
+  float size = 14, scale = 1;
+  ImWchar fallback = '?';
+  uint32_t glyphs = 3;
+  uint32_t codepoint_of_a = 'a';
+  int32_t regular = 0;
+  bool trailing_byte = false;
+
+  std::string bytes() const {
+    std::string out;
+    auto put = [&out](const auto& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(width);
+    put(height);
+    for (float f : {0.25f, 0.25f, 0.125f, 0.125f}) put(f);
+    out.append(sizeof(ImVec4) * (IM_DRAWLIST_TEX_LINES_WIDTH_MAX + 1), '\0');
+    put(pack_cursors);
+    put(int32_t{-1});
+    put(uint32_t{0});  // custom rectangles
+    put(faces);
+    for (float f : {size, scale, 11.0f, -3.0f}) put(f);
+    put(int32_t{0});
+    for (ImWchar c : {fallback, ImWchar(0xFFFF), ImWchar(0xFFFF)}) put(c);
+    put(glyphs);
+    const uint32_t points[] = {' ', '?', codepoint_of_a};
+    for (uint32_t i = 0; i < 3; ++i) {
+      ImFontGlyph g{};
+      g.Codepoint = points[i] & 0x3FFFFFFFu;  // the field is 30 bits wide
+      g.Visible = i > 0;
+      g.AdvanceX = 6;
+      g.X1 = g.Y1 = 2;
+      g.U1 = g.V1 = 0.5f;
+      put(g);
+    }
+    put(uint32_t{1});  // the set's entries
+    put(14.0f);
+    put(regular);
+    put(int32_t{-1});
+    if (trailing_byte) out += 'x';
+    return out;
+  }
+};
+
+// What a file whose checksums hold may still say: the reader checks every count, index and code point
+// before it builds anything.
+TEST(AtlasFile, ADescriptionOutOfBoundsIsRefused) {
+  Context c;
+  FontSet set;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const std::string pixels(16, '\0');
+  ASSERT_TRUE(atlas_from_parts(OneFace{}.bytes(), pixels, atlas, set));
+  EXPECT_EQ(atlas.Fonts.Size, 1);
+  ASSERT_EQ(set.entries.size(), 1u);
+  EXPECT_EQ(set.entries[0].regular, atlas.Fonts[0]);
+  EXPECT_EQ(atlas.Fonts[0]->FindGlyphNoFallback('a')->AdvanceX, 6.0f);
+
+  struct Case {
+    const char* what;
+    OneFace d;
+    size_t pixels = 16;
+  };
+  std::vector<Case> cases;
+  auto add = [&cases](const char* what, auto change, size_t count = 16) {
+    OneFace d;
+    change(d);
+    cases.push_back({what, d, count});
+  };
+  add("no pixels", [](OneFace& d) { d.width = 0; }, 0);
+  add("a side past the largest", [](OneFace& d) { d.width = 1 << 20; }, 1 << 22);
+  add("fewer pixels than the sides", [](OneFace&) {}, 15);
+  add("a rectangle that is not there", [](OneFace& d) { d.pack_cursors = 0; });
+  add("no face", [](OneFace& d) { d.faces = 0; });
+  add("more faces than written", [](OneFace& d) { d.faces = 2; });
+  add("more glyphs than written", [](OneFace& d) { d.glyphs = 4; });
+  add("more glyphs than a face can index", [](OneFace& d) { d.glyphs = 0x10000; });
+  add("a code point past Dear ImGui's", [](OneFace& d) { d.codepoint_of_a = 0x110000; });
+  add("no glyph to fall back to", [](OneFace& d) { d.fallback = 'z'; });
+  add("a size that is no number", [](OneFace& d) { d.size = std::numeric_limits<float>::quiet_NaN(); });
+  add("a scale of nothing", [](OneFace& d) { d.scale = 0; });
+  add("an entry's face that is not there", [](OneFace& d) { d.regular = 1; });
+  add("a byte after the end", [](OneFace& d) { d.trailing_byte = true; });
+  for (const Case& k : cases) {
+    EXPECT_FALSE(atlas_from_parts(k.d.bytes(), std::string(k.pixels, '\0'), atlas, set)) << k.what;
+    EXPECT_EQ(atlas.Fonts.Size, 0) << k.what;
+    EXPECT_TRUE(set.entries.empty()) << k.what;
+  }
 }
 
 TEST(AtlasFile, AFolderThatCannotBeWrittenOnlyCostsTheFile) {

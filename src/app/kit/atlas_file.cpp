@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr uint32_t max_rects = 4096;
 constexpr uint32_t max_key = 64 * 1024;
 constexpr uint64_t max_file = uint64_t{1} << 30;
 
-static_assert(std::is_trivially_copyable_v<ImFontGlyph>);
+static_assert(std::is_trivially_copyable_v<ImFontGlyph> && std::is_trivially_copyable_v<ImFontAtlasCustomRect>);
 
 // Tells a damaged file from a sound one; nothing more is asked of it.
 uint64_t checksum(const unsigned char* p, size_t n) {
@@ -143,6 +144,143 @@ int face_index(const ImFontAtlas& atlas, const ImFont* face) {
   for (int i = 0; i < atlas.Fonts.Size; ++i)
     if (atlas.Fonts[i] == face) return i;
   return -2;  // not this atlas's
+}
+
+// What describes an atlas, read and checked: everything but its pixels.
+struct Face {
+  float size, scale, ascent, descent;
+  int32_t surface;
+  ImWchar fallback, ellipsis, dot;
+  std::vector<ImFontGlyph> glyphs;  // not Dear ImGui's vector, which copies where it would move
+};
+struct Entry {
+  float size;
+  int32_t regular, bold;  // faces' indices, -1 for none
+};
+struct Description {
+  int32_t width = 0, height = 0;
+  ImVec2 uv_scale, white;
+  ImVec4 lines[IM_DRAWLIST_TEX_LINES_WIDTH_MAX + 1];
+  int32_t pack_cursors = -1, pack_lines = -1;
+  std::vector<ImFontAtlasCustomRect> rects;
+  std::vector<Face> faces;
+  std::vector<Entry> entries;
+  size_t pixel_count() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+};
+
+// Reads what describes an atlas and checks it: nothing when anything in it is out of bounds.
+std::optional<Description> read_description(std::string_view bytes) {
+  In in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  Description d;
+  d.width = in.get<int32_t>();
+  d.height = in.get<int32_t>();
+  d.uv_scale = in.get<ImVec2>();
+  d.white = in.get<ImVec2>();
+  in.take(d.lines, sizeof d.lines);
+  d.pack_cursors = in.get<int32_t>();
+  d.pack_lines = in.get<int32_t>();
+  const uint32_t rect_count = in.get<uint32_t>();
+  if (!in.ok || d.width < 1 || d.height < 1 || d.width > max_side || d.height > max_side || rect_count > max_rects)
+    return std::nullopt;
+  d.rects.resize(rect_count);
+  for (ImFontAtlasCustomRect& r : d.rects) {
+    r.Width = in.get<unsigned short>();
+    r.Height = in.get<unsigned short>();
+    r.X = in.get<unsigned short>();
+    r.Y = in.get<unsigned short>();
+    r.GlyphID = in.get<unsigned int>();
+    r.GlyphAdvanceX = in.get<float>();
+    r.GlyphOffset = in.get<ImVec2>();
+    r.Font = nullptr;
+  }
+  if ((d.pack_cursors < -1 || d.pack_cursors >= static_cast<int32_t>(rect_count)) ||
+      (d.pack_lines < -1 || d.pack_lines >= static_cast<int32_t>(rect_count)))
+    return std::nullopt;
+  const uint32_t face_count = in.get<uint32_t>();
+  if (!in.ok || face_count == 0 || face_count > max_faces) return std::nullopt;
+  d.faces.resize(face_count);
+  for (Face& f : d.faces) {
+    f.size = in.get<float>();
+    f.scale = in.get<float>();
+    f.ascent = in.get<float>();
+    f.descent = in.get<float>();
+    f.surface = in.get<int32_t>();
+    f.fallback = in.get<ImWchar>();
+    f.ellipsis = in.get<ImWchar>();
+    f.dot = in.get<ImWchar>();
+    const uint32_t glyph_count = in.get<uint32_t>();
+    if (!in.ok || glyph_count == 0 || glyph_count > max_glyphs || in.left / sizeof(ImFontGlyph) < glyph_count)
+      return std::nullopt;
+    f.glyphs.resize(glyph_count);
+    in.take(f.glyphs.data(), sizeof(ImFontGlyph) * glyph_count);
+    if (!(f.size > 0) || !std::isfinite(f.size) || !(f.scale > 0) || !std::isfinite(f.scale)) return std::nullopt;
+    // The lookup table is indexed by code point, and a face needs the glyph it falls back to.
+    bool has_fallback = false;
+    for (const ImFontGlyph& g : f.glyphs) {
+      if (g.Codepoint > IM_UNICODE_CODEPOINT_MAX) return std::nullopt;
+      has_fallback = has_fallback || g.Codepoint == f.fallback;
+    }
+    if (!has_fallback) return std::nullopt;
+  }
+  const uint32_t entry_count = in.get<uint32_t>();
+  if (!in.ok || entry_count > max_faces) return std::nullopt;
+  d.entries.resize(entry_count);
+  for (Entry& e : d.entries) {
+    e.size = in.get<float>();
+    e.regular = in.get<int32_t>();
+    e.bold = in.get<int32_t>();
+    for (int32_t k : {e.regular, e.bold})
+      if (k < -1 || k >= static_cast<int32_t>(face_count)) return std::nullopt;
+  }
+  if (!in.ok || in.left != 0) return std::nullopt;
+  return d;
+}
+
+// Makes the atlas of a sound description, taking the pixels (of Dear ImGui's allocator) over.
+void build(Description& d, unsigned char* pixels, ImFontAtlas& atlas, FontSet& fonts) {
+  atlas.ConfigData.resize(static_cast<int>(d.faces.size()));
+  for (size_t i = 0; i < d.faces.size(); ++i) {
+    Face& f = d.faces[i];
+    ImFont* font = IM_NEW(ImFont);
+    atlas.Fonts.push_back(font);
+    ImFontConfig& cfg = atlas.ConfigData[static_cast<int>(i)];
+    cfg = ImFontConfig();
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.SizePixels = f.size;
+    cfg.DstFont = font;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s, %.1fpx", fonts.regular_path.c_str(), static_cast<double>(f.size));
+    font->ContainerAtlas = &atlas;
+    font->ConfigData = &cfg;
+    font->ConfigDataCount = 1;
+    font->FontSize = f.size;
+    font->Scale = f.scale;
+    font->Ascent = f.ascent;
+    font->Descent = f.descent;
+    font->MetricsTotalSurface = f.surface;
+    font->FallbackChar = f.fallback;
+    font->EllipsisChar = f.ellipsis;
+    font->DotChar = f.dot;
+    font->Glyphs.resize(static_cast<int>(f.glyphs.size()));
+    std::memcpy(font->Glyphs.Data, f.glyphs.data(), sizeof(ImFontGlyph) * f.glyphs.size());
+    font->BuildLookupTable();
+  }
+  atlas.CustomRects.resize(static_cast<int>(d.rects.size()));
+  if (!d.rects.empty())
+    std::memcpy(atlas.CustomRects.Data, d.rects.data(), sizeof(ImFontAtlasCustomRect) * d.rects.size());
+  atlas.PackIdMouseCursors = d.pack_cursors;
+  atlas.PackIdLines = d.pack_lines;
+  atlas.TexWidth = d.width;
+  atlas.TexHeight = d.height;
+  atlas.TexUvScale = d.uv_scale;
+  atlas.TexUvWhitePixel = d.white;
+  std::memcpy(atlas.TexUvLines, d.lines, sizeof d.lines);
+  atlas.TexPixelsAlpha8 = pixels;
+  atlas.TexPixelsUseColors = false;
+  atlas.TexReady = true;
+  fonts.entries.clear();
+  for (const Entry& e : d.entries)
+    fonts.entries.push_back({e.size, e.regular >= 0 ? atlas.Fonts[e.regular] : nullptr,
+                             e.bold >= 0 ? atlas.Fonts[e.bold] : nullptr});
 }
 
 }  // namespace
@@ -273,122 +411,25 @@ bool read_atlas_file(const std::string& path, const std::string& key, ImFontAtla
       checksum(reinterpret_cast<const unsigned char*>(meta.data()), meta.size()) != sizes[1])
     return false;
   at += meta_size;
-
-  In in{reinterpret_cast<const unsigned char*>(meta.data()), meta.size()};
-  const int32_t width = in.get<int32_t>(), height = in.get<int32_t>();
-  const auto uv_scale = in.get<ImVec2>(), white = in.get<ImVec2>();
-  ImVec4 lines[IM_ARRAYSIZE(atlas.TexUvLines)];
-  in.take(lines, sizeof lines);
-  const int32_t pack_cursors = in.get<int32_t>(), pack_lines = in.get<int32_t>();
-  const uint32_t rect_count = in.get<uint32_t>();
-  if (!in.ok || width < 1 || height < 1 || width > max_side || height > max_side || rect_count > max_rects) return false;
-  ImVector<ImFontAtlasCustomRect> rects;
-  rects.resize(static_cast<int>(rect_count));
-  for (ImFontAtlasCustomRect& r : rects) {
-    r.Width = in.get<unsigned short>();
-    r.Height = in.get<unsigned short>();
-    r.X = in.get<unsigned short>();
-    r.Y = in.get<unsigned short>();
-    r.GlyphID = in.get<unsigned int>();
-    r.GlyphAdvanceX = in.get<float>();
-    r.GlyphOffset = in.get<ImVec2>();
-    r.Font = nullptr;
-  }
-  if ((pack_cursors < -1 || pack_cursors >= static_cast<int32_t>(rect_count)) ||
-      (pack_lines < -1 || pack_lines >= static_cast<int32_t>(rect_count)))
-    return false;
-
-  struct Face {
-    float size, scale, ascent, descent;
-    int32_t surface;
-    ImWchar fallback, ellipsis, dot;
-    ImVector<ImFontGlyph> glyphs;
-  };
-  const uint32_t face_count = in.get<uint32_t>();
-  if (!in.ok || face_count == 0 || face_count > max_faces) return false;
-  std::vector<Face> faces(face_count);
-  for (Face& f : faces) {
-    f.size = in.get<float>();
-    f.scale = in.get<float>();
-    f.ascent = in.get<float>();
-    f.descent = in.get<float>();
-    f.surface = in.get<int32_t>();
-    f.fallback = in.get<ImWchar>();
-    f.ellipsis = in.get<ImWchar>();
-    f.dot = in.get<ImWchar>();
-    const uint32_t glyph_count = in.get<uint32_t>();
-    if (!in.ok || glyph_count == 0 || glyph_count > max_glyphs || in.left / sizeof(ImFontGlyph) < glyph_count) return false;
-    f.glyphs.resize(static_cast<int>(glyph_count));
-    in.take(f.glyphs.Data, sizeof(ImFontGlyph) * glyph_count);
-    if (!(f.size > 0) || !std::isfinite(f.size) || !(f.scale > 0) || !std::isfinite(f.scale)) return false;
-    // The lookup table is indexed by code point, and a face needs the glyph it falls back to.
-    bool has_fallback = false;
-    for (const ImFontGlyph& g : f.glyphs) {
-      if (g.Codepoint > IM_UNICODE_CODEPOINT_MAX) return false;
-      has_fallback = has_fallback || g.Codepoint == f.fallback;
-    }
-    if (!has_fallback) return false;
-  }
-  const uint32_t entry_count = in.get<uint32_t>();
-  if (!in.ok || entry_count > max_faces) return false;
-  std::vector<FontSet::Entry> entries(entry_count);
-  std::vector<std::pair<int32_t, int32_t>> entry_faces(entry_count);
-  for (uint32_t i = 0; i < entry_count; ++i) {
-    entries[i].size = in.get<float>();
-    entry_faces[i] = {in.get<int32_t>(), in.get<int32_t>()};
-    for (int32_t k : {entry_faces[i].first, entry_faces[i].second})
-      if (k < -1 || k >= static_cast<int32_t>(face_count)) return false;
-  }
-  const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (!in.ok || in.left != 0 || size - at != pixel_count) return false;
-  auto* pixels = static_cast<unsigned char*>(IM_ALLOC(pixel_count));
-  if (!read_at(file.fd, pixels, pixel_count, static_cast<off_t>(at)) || checksum(pixels, pixel_count) != sizes[2]) {
+  std::optional<Description> d = read_description(meta);
+  if (!d || size - at != d->pixel_count()) return false;
+  auto* pixels = static_cast<unsigned char*>(IM_ALLOC(d->pixel_count()));
+  if (!read_at(file.fd, pixels, d->pixel_count(), static_cast<off_t>(at)) ||
+      checksum(pixels, d->pixel_count()) != sizes[2]) {
     IM_FREE(pixels);
     return false;
   }
+  build(*d, pixels, atlas, fonts);
+  return true;
+}
 
-  // Everything is read and sound: build the atlas.
-  atlas.ConfigData.resize(static_cast<int>(face_count));
-  for (uint32_t i = 0; i < face_count; ++i) {
-    Face& f = faces[i];
-    ImFont* font = IM_NEW(ImFont);
-    atlas.Fonts.push_back(font);
-    ImFontConfig& cfg = atlas.ConfigData[static_cast<int>(i)];
-    cfg = ImFontConfig();
-    cfg.FontDataOwnedByAtlas = false;
-    cfg.SizePixels = f.size;
-    cfg.DstFont = font;
-    std::snprintf(cfg.Name, sizeof cfg.Name, "%s, %.1fpx", fonts.regular_path.c_str(), static_cast<double>(f.size));
-    font->ContainerAtlas = &atlas;
-    font->ConfigData = &cfg;
-    font->ConfigDataCount = 1;
-    font->FontSize = f.size;
-    font->Scale = f.scale;
-    font->Ascent = f.ascent;
-    font->Descent = f.descent;
-    font->MetricsTotalSurface = f.surface;
-    font->FallbackChar = f.fallback;
-    font->EllipsisChar = f.ellipsis;
-    font->DotChar = f.dot;
-    font->Glyphs.swap(f.glyphs);
-    font->BuildLookupTable();
-  }
-  atlas.CustomRects.swap(rects);
-  atlas.PackIdMouseCursors = pack_cursors;
-  atlas.PackIdLines = pack_lines;
-  atlas.TexWidth = width;
-  atlas.TexHeight = height;
-  atlas.TexUvScale = uv_scale;
-  atlas.TexUvWhitePixel = white;
-  std::memcpy(atlas.TexUvLines, lines, sizeof lines);
-  atlas.TexPixelsAlpha8 = pixels;
-  atlas.TexPixelsUseColors = false;
-  atlas.TexReady = true;
-  for (uint32_t i = 0; i < entry_count; ++i) {
-    const auto [regular, bold] = entry_faces[i];
-    entries[i].regular = regular >= 0 ? atlas.Fonts[regular] : nullptr;
-    entries[i].bold = bold >= 0 ? atlas.Fonts[bold] : nullptr;
-  }
-  fonts.entries = std::move(entries);
+bool atlas_from_parts(std::string_view description, std::string_view pixels, ImFontAtlas& atlas, FontSet& fonts) {
+  atlas.Clear();
+  fonts.entries.clear();
+  std::optional<Description> d = read_description(description);
+  if (!d || pixels.size() != d->pixel_count()) return false;
+  auto* copy = static_cast<unsigned char*>(IM_ALLOC(pixels.size()));
+  std::memcpy(copy, pixels.data(), pixels.size());
+  build(*d, copy, atlas, fonts);
   return true;
 }

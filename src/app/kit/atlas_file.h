@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/kit/fonts.h"
 
@@ -28,3 +29,8 @@ std::optional<FontFiles> atlas_file_fonts(const std::string& path);
 // Rebuilds `atlas` (cleared first) and the set's entries from `path`, or leaves the atlas cleared and
 // returns false.
 bool read_atlas_file(const std::string& path, const std::string& key, ImFontAtlas& atlas, FontSet& fonts);
+
+// What read_atlas_file does once the file's key and checksums hold: the atlas and the set's entries from
+// the description of the faces and the pixels it asks for; false, the atlas left cleared, when either is
+// not sound.
+bool atlas_from_parts(std::string_view description, std::string_view pixels, ImFontAtlas& atlas, FontSet& fonts);
