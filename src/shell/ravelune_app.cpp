@@ -57,7 +57,11 @@ void RaveluneApp::ui(const FrameContext& frame) {
 
   if (real_mode) {
     // 5. The real map owns the whole window this frame; a staged one shows every tile it asked for.
-    if (shot) realmap.settle_tiles(frame.host, std::chrono::seconds(2));
+    if (shot && shot->tile_wait_left.count() > 0) {
+      const auto start = std::chrono::steady_clock::now();
+      realmap.settle_tiles(frame.host, std::min(shot->tile_wait_left, std::chrono::milliseconds(2000)));
+      shot->tile_wait_left -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
     bool back = realmap.ui(frame, palette, night, dt);
     if (back) real_mode = false;
     if (shot && realmap.demo_failed) real_mode = false;

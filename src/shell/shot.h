@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,4 +31,7 @@ struct Shot {
   std::shared_ptr<ImageSlot> slot = std::make_shared<ImageSlot>();
   uint32_t frames = 0;
   bool requested = false;
+  // What the run's frames may still spend waiting for their tiles (RealMap::settle_tiles): a tile service
+  // that stalls costs the run this much once, not a wait in every frame.
+  std::chrono::milliseconds tile_wait_left{10'000};
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -82,6 +83,33 @@ TEST(RealScreenshot, TheDemonstrationDriveIsCapturedOnceTheMapIsReady) {
     SCOPED_TRACE(held);
     demonstration_run(held);
   }
+}
+
+// Each staged frame waits for the tiles it asked for; a tile service that does not answer costs the run
+// its whole allowance for that once, and then the frames go on without waiting, to the capture.
+TEST(RealScreenshot, ATileServiceThatDoesNotAnswerCostsTheRunItsWaitOnce) {
+  TileServer tiles;
+  tiles.set_tile_delay(std::chrono::seconds(20));
+  ServiceStubs router;
+  HeadlessUi ui;
+  // A cache of its own, empty: the tiles come from the service or not at all.
+  const std::string home = testing::TempDir() + "real-shot-slow-home";
+  std::filesystem::remove_all(home);
+  const std::string shared_home = std::getenv("HOME");
+  setenv("HOME", home.c_str(), 1);
+  const std::string path = testing::TempDir() + "real-shot-stalled/drive.png";
+  ServiceUrls urls = offline_services_with_tiles(tiles.base());
+  urls.router = router.urls().router;
+  auto app = RaveluneApp::create(path, StartupEnv{}, urls);
+  app->shot->tile_wait_left = std::chrono::milliseconds(600);
+  auto frame = [&](const FrameContext& f) { app->ui(f); };
+  const auto start = std::chrono::steady_clock::now();
+  for (uint32_t f = 1; f <= 1100 && ui.host.screenshot_requests.empty(); ++f) ui.frame(frame);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(ui.host.screenshot_requests.size(), 1u);
+  EXPECT_LE(app->shot->tile_wait_left.count(), 0);
+  EXPECT_LT(took, std::chrono::seconds(10)) << "the frames kept waiting for the tiles";
+  setenv("HOME", shared_home.c_str(), 1);
 }
 
 }  // namespace
