@@ -112,7 +112,9 @@ struct Fd {
 struct Header {
   FontFiles files;
   std::string key;
-  uint64_t sums[3] = {};  // the description's size, its checksum, the pixels' checksum
+  struct Counts {
+    uint64_t description_size, description_sum, pixels_sum;
+  } counts{};
   uint64_t file_size = 0;
   uint64_t end = 0;  // where the description starts
 };
@@ -134,8 +136,9 @@ bool read_header(int fd, Header& h) {
     if (!read_at(fd, text->data(), n, static_cast<off_t>(at))) return false;
     at += n;
   }
-  if (h.file_size - at < sizeof h.sums || !read_at(fd, h.sums, sizeof h.sums, static_cast<off_t>(at))) return false;
-  h.end = at + sizeof h.sums;
+  if (h.file_size - at < sizeof h.counts || !read_at(fd, &h.counts, sizeof h.counts, static_cast<off_t>(at)))
+    return false;
+  h.end = at + sizeof h.counts;
   return !h.files.regular.empty();
 }
 
@@ -403,19 +406,18 @@ bool read_atlas_file(const std::string& path, const std::string& key, ImFontAtla
   if (file.fd < 0 || !read_header(file.fd, header) || header.key != key) return false;
   const uint64_t size = header.file_size;
   uint64_t at = header.end;
-  const uint64_t* sizes = header.sums;
-  const uint64_t meta_size = sizes[0];
+  const uint64_t meta_size = header.counts.description_size;
   if (meta_size > size - at || meta_size > max_file) return false;
   std::string meta(static_cast<size_t>(meta_size), '\0');
   if (!read_at(file.fd, meta.data(), meta.size(), static_cast<off_t>(at)) ||
-      checksum(reinterpret_cast<const unsigned char*>(meta.data()), meta.size()) != sizes[1])
+      checksum(reinterpret_cast<const unsigned char*>(meta.data()), meta.size()) != header.counts.description_sum)
     return false;
   at += meta_size;
   std::optional<Description> d = read_description(meta);
   if (!d || size - at != d->pixel_count()) return false;
   auto* pixels = static_cast<unsigned char*>(IM_ALLOC(d->pixel_count()));
   if (!read_at(file.fd, pixels, d->pixel_count(), static_cast<off_t>(at)) ||
-      checksum(pixels, d->pixel_count()) != sizes[2]) {
+      checksum(pixels, d->pixel_count()) != header.counts.pixels_sum) {
     IM_FREE(pixels);
     return false;
   }
