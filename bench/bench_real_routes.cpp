@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/ravelune_app.h"
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_service.h"
+#include "services/route_geometry.h"
+#include "services/route_service.h"
 #include "support/former_route_reader.h"
 #include "support/headless_context.h"
 #include "support/offline_services.h"

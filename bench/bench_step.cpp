@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sim_city.h"
+#include "sim/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/kit/atlas_file.h"
-#include "app/kit/fonts.h"
+#include "kit/atlas_file.h"
+#include "kit/fonts.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "realmap/services/place_search.h"
+#include "services/place_search.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "realmap/services/place_hit.h"
+#include "services/place_hit.h"
 
 inline bool spaced(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -5,8 +5,8 @@
 #include "fuzz_support.h"
 #include "renamed_place.h"
 #include "common/utf8.h"
-#include "realmap/services/http.h"
-#include "realmap/services/place_search.h"
+#include "services/http.h"
+#include "services/place_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));

@@ -5,9 +5,9 @@
 #include "support/former_route_reader.h"
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "realmap/services/http.h"
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_service.h"
+#include "services/http.h"
+#include "services/route_geometry.h"
+#include "services/route_service.h"
 
 namespace {
 

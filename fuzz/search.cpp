@@ -5,8 +5,8 @@
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "realmap/services/http.h"
-#include "realmap/services/place_search.h"
+#include "services/http.h"
+#include "services/place_search.h"
 
 namespace {
 

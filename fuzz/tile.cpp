@@ -2,8 +2,8 @@
 // as a download (no disk cache) that brings them. What the frame loop makes of the picture is fuzz_answers'.
 #include "common/module_loader.h"
 #include "fuzz_support.h"
-#include "realmap/services/image_decoders.h"
-#include "realmap/services/tile_source.h"
+#include "services/image_decoders.h"
+#include "services/tile_source.h"
 
 namespace {
 

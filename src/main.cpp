@@ -7,10 +7,10 @@
 #include "common/module_loader.h"
 #include "common/startup.h"
 #include "platform/window.h"
-#include "realmap/services/http.h"
-#include "realmap/services/jobs.h"
-#include "realmap/services/service_config.h"
-#include "realmap/services/tile_source.h"
+#include "services/http.h"
+#include "services/jobs.h"
+#include "services/service_config.h"
+#include "services/tile_source.h"
 
 int main(int argc, char** argv) {
   // The atlas takes longest of all before the first frame: it is read from the cache, or bakes while

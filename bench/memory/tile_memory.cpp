@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "shell/ravelune_app.h"
-#include "realmap/services/jobs.h"
+#include "services/jobs.h"
 #include "support/headless_context.h"
 #include "support/offline_services.h"
 #include "support/tile_server.h"

@@ -10,9 +10,9 @@
 #include "shell/ravelune_app.h"
 #include "common/module_loader.h"
 #include "platform/window.h"
-#include "realmap/services/http.h"
-#include "realmap/services/jobs.h"
-#include "realmap/services/tile_source.h"
+#include "services/http.h"
+#include "services/jobs.h"
+#include "services/tile_source.h"
 #include "support/offline_services.h"
 #include "timing.h"
 

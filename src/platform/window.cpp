@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/kit/atlas_file.h"
-#include "app/kit/fonts.h"
+#include "kit/atlas_file.h"
+#include "kit/fonts.h"
 #include "platform/shortcut_key.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "app/kit/fonts.h"
-#include "app/kit/host.h"
+#include "kit/fonts.h"
+#include "kit/host.h"
 
 struct WindowOptions {
   std::string title;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 RouteIdentity identity_of(const RouteInfo& route) {
   RouteIdentity id{route.points.data(), route.points.size(), route.length, route.duration, {}};

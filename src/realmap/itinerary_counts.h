@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "realmap/nav.h"
-#include "realmap/services/route_info.h"
+#include "services/route_info.h"
 
 // Which itinerary a RouteInfo holds, told cheaply: where its points are kept, how many, nine of them spread
 // along it, its length and duration. Another line with the same identity would need all of these alike.

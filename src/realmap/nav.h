@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/kit/report.h"
-#include "realmap/services/route_info.h"
-#include "realmap/services/world_point.h"
+#include "community/report.h"
+#include "services/route_info.h"
+#include "services/world_point.h"
 
 // The running drive on a real itinerary.
 struct Nav {

@@ -9,11 +9,11 @@
 // [SECTION] Reports: the alert, the draws, the user's answers
 #include <algorithm>
 
-#include "app/kit/clock.h"
-#include "app/kit/format.h"
-#include "app/kit/ledger.h"
+#include "community/clock.h"
+#include "community/format.h"
+#include "community/ledger.h"
 #include "realmap/real_map.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "realmap/city_shortcuts.h"
 #include "realmap/real_map.h"
-#include "realmap/services/place_search.h"
+#include "services/place_search.h"
 
 void RealMap::choose_shortcut(size_t index) {
   const CityShortcut& c = city_shortcuts[index];

@@ -4,11 +4,11 @@
 #include <string>
 #include <type_traits>
 
-#include "app/kit/cards.h"
-#include "app/kit/map_input.h"
-#include "app/kit/widgets.h"
-#include "realmap/services/place_search.h"
-#include "realmap/services/route_geometry.h"
+#include "kit/cards.h"
+#include "kit/map_input.h"
+#include "kit/widgets.h"
+#include "services/place_search.h"
+#include "services/route_geometry.h"
 
 namespace {
 constexpr float side_width = 360.0f;

@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/cards.h"
-#include "app/kit/clock.h"
-#include "app/kit/host.h"
-#include "app/kit/palette.h"
-#include "app/kit/toast.h"
-#include "common/screen_rect.h"
+#include "kit/cards.h"
+#include "community/clock.h"
+#include "kit/host.h"
+#include "kit/palette.h"
+#include "community/toast.h"
+#include "kit/screen_rect.h"
 #include "common/xorshift.h"
 #include "realmap/itinerary_counts.h"
 #include "realmap/route_drawing.h"
-#include "realmap/services/channel.h"
+#include "services/channel.h"
 #include "realmap/nav.h"
-#include "realmap/services/place_hit.h"
-#include "realmap/services/resp.h"
-#include "realmap/services/route_info.h"
-#include "realmap/services/service_config.h"
+#include "services/place_hit.h"
+#include "services/resp.h"
+#include "services/route_info.h"
+#include "services/service_config.h"
 #include "realmap/tiles.h"
-#include "realmap/services/world_point.h"
+#include "services/world_point.h"
 
 // The whole state of the real-map mode. It lives as long as the application; switching modes keeps it.
 struct RealMap {

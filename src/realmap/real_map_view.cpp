@@ -18,20 +18,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/kit/arrow_pan.h"
-#include "app/kit/cards.h"
-#include "app/kit/fonts.h"
-#include "app/kit/format.h"
-#include "app/kit/icons.h"
-#include "app/kit/imgui_color.h"
-#include "app/kit/map_input.h"
-#include "app/kit/map_menu.h"
-#include "app/kit/map_paint.h"
-#include "app/kit/paint.h"
-#include "app/kit/scale_bar.h"
-#include "app/kit/ui_probe.h"
+#include "kit/arrow_pan.h"
+#include "kit/cards.h"
+#include "kit/fonts.h"
+#include "community/format.h"
+#include "kit/icons.h"
+#include "kit/imgui_color.h"
+#include "kit/map_input.h"
+#include "kit/map_menu.h"
+#include "kit/map_paint.h"
+#include "kit/paint.h"
+#include "kit/scale_bar.h"
+#include "kit/ui_probe.h"
 #include "realmap/real_map.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The real map's cards over the map, one function per card in the order they are shown.
 #include <algorithm>
 
-#include "app/kit/cards.h"
-#include "app/kit/frame_box.h"
-#include "app/kit/imgui_color.h"
-#include "app/kit/paint.h"
-#include "app/kit/ui_probe.h"
-#include "app/kit/widgets.h"
+#include "kit/cards.h"
+#include "kit/frame_box.h"
+#include "kit/imgui_color.h"
+#include "kit/paint.h"
+#include "kit/ui_probe.h"
+#include "kit/widgets.h"
 #include "realmap/real_map.h"
 
 namespace {

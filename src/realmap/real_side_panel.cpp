@@ -14,19 +14,19 @@
 #include <algorithm>
 #include <string>
 
-#include "app/kit/fonts.h"
-#include "app/kit/format.h"
-#include "app/kit/frame_box.h"
-#include "app/kit/icons.h"
-#include "app/kit/imgui_color.h"
-#include "app/kit/paint.h"
-#include "app/kit/panel_cards.h"
-#include "app/kit/result_keys.h"
-#include "app/kit/ui_probe.h"
-#include "app/kit/widgets.h"
+#include "kit/fonts.h"
+#include "community/format.h"
+#include "kit/frame_box.h"
+#include "kit/icons.h"
+#include "kit/imgui_color.h"
+#include "kit/paint.h"
+#include "kit/panel_cards.h"
+#include "kit/result_keys.h"
+#include "kit/ui_probe.h"
+#include "kit/widgets.h"
 #include "realmap/city_shortcuts.h"
 #include "realmap/real_map.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 namespace {
 

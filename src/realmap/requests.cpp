@@ -2,15 +2,15 @@
 #include <cmath>
 
 #include "realmap/real_map.h"
-#include "app/kit/fit.h"
+#include "kit/fit.h"
 #include "common/utf8.h"
-#include "realmap/services/http.h"
-#include "realmap/services/http_errors.h"
-#include "realmap/services/jobs.h"
-#include "realmap/services/pacing.h"
-#include "realmap/services/place_search.h"
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_service.h"
+#include "services/http.h"
+#include "services/http_errors.h"
+#include "services/jobs.h"
+#include "services/pacing.h"
+#include "services/place_search.h"
+#include "services/route_geometry.h"
+#include "services/route_service.h"
 
 // The requests of the real map: each takes a number, runs on its own thread and answers through the channel.
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 namespace {
 constexpr size_t max_entries = 8;  // the itineraries listed and the one driven, with room to spare

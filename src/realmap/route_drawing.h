@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "realmap/itinerary_counts.h"
-#include "realmap/services/route_info.h"
+#include "services/route_info.h"
 
 // An itinerary is drawn for the screen, not for its data: at each zoom level only the points that move the
 // line by half a screen point or more. Made once per itinerary and level, when first drawn there.

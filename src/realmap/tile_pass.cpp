@@ -5,10 +5,10 @@
 #include <limits>
 #include <tuple>
 
-#include "app/kit/paint.h"
-#include "app/kit/ui_probe.h"
-#include "app/kit/widgets.h"
-#include "app/kit/imgui_color.h"
+#include "kit/paint.h"
+#include "kit/ui_probe.h"
+#include "kit/widgets.h"
+#include "kit/imgui_color.h"
 #include "realmap/tiles.h"
 
 namespace {

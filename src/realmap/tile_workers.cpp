@@ -9,7 +9,7 @@
 #include <map>
 #include <system_error>
 
-#include "realmap/services/jobs.h"
+#include "services/jobs.h"
 #include "realmap/tiles.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/kit/host.h"
-#include "app/kit/palette.h"
-#include "common/screen_rect.h"
-#include "realmap/services/channel.h"
-#include "realmap/services/resp.h"
-#include "realmap/services/tile_key.h"
-#include "realmap/services/tile_source.h"
-#include "realmap/services/world_point.h"
+#include "kit/host.h"
+#include "kit/palette.h"
+#include "kit/screen_rect.h"
+#include "services/channel.h"
+#include "services/resp.h"
+#include "services/tile_key.h"
+#include "services/tile_source.h"
+#include "services/world_point.h"
 
 // Raster tiles of the real map: the per-tile state table, the request queue shared with six workers,
 // and the per-frame tile pass of the view. Where a tile comes from is in services/tile_source.h.

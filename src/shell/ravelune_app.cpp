@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/kit/widgets.h"
+#include "kit/widgets.h"
 #include "shell/screenshot.h"
 
 void adjust_style(ImGuiStyle& style) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "app/kit/host.h"
-#include "app/sim_city.h"
+#include "kit/host.h"
+#include "sim/sim_city.h"
 #include "realmap/real_map.h"
 #include "shell/shot.h"
 #include "common/startup.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/host.h"
+#include "kit/host.h"
 
 struct RaveluneApp;
 

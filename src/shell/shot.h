@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/kit/host.h"
+#include "kit/host.h"
 
 // The capture callback may run outside the frame, so the delivered image waits behind a mutex.
 struct ImageSlot {

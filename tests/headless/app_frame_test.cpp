@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ravelune_app.h"
-#include "app/kit/imgui_color.h"
+#include "kit/imgui_color.h"
 #include "support/app_ui.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The baked atlas kept on disk: read back, it is the atlas that was baked, field for field; any other file
 // — cut, altered, for other fonts or another scale — is refused and leaves a bake to do.
-#include "app/kit/atlas_file.h"
+#include "kit/atlas_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/fonts.h"
+#include "kit/fonts.h"
 #include "support/headless_context.h"
 
 namespace {

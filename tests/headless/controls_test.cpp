@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kit/palette.h"
-#include "app/kit/imgui_color.h"
+#include "kit/palette.h"
+#include "kit/imgui_color.h"
 #include "support/app_ui.h"
 
 namespace {

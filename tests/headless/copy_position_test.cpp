@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/kit/paint.h"
-#include "realmap/services/world_point.h"
+#include "kit/paint.h"
+#include "services/world_point.h"
 #include "support/app_ui.h"
 #include "support/meridian_route.h"
 #include "support/service_stubs.h"

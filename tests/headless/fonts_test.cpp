@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/kit/fonts.h"
+#include "kit/fonts.h"
 #include "support/headless_context.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The pointer input both maps read: the press frame's motion, drags, clicks, the wheel.
 #include <gtest/gtest.h>
 
-#include "app/kit/map_input.h"
+#include "kit/map_input.h"
 #include "support/headless_ui.h"
 
 namespace {

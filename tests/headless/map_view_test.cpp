@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "app/kit/paint.h"
-#include "app/kit/imgui_color.h"
+#include "kit/paint.h"
+#include "kit/imgui_color.h"
 #include "support/app_ui.h"
 #include "support/card_placement.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/offline_services.h"
-#include "app/kit/cards.h"
-#include "app/overlays.h"
+#include "kit/cards.h"
+#include "sim/overlays.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "support/app_ui.h"

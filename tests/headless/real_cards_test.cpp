@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "app/kit/format.h"
-#include "app/kit/paint.h"
+#include "community/format.h"
+#include "kit/paint.h"
 #include "shell/ravelune_app.h"
-#include "app/kit/widgets.h"
-#include "app/kit/imgui_color.h"
-#include "realmap/services/route_geometry.h"
+#include "kit/widgets.h"
+#include "kit/imgui_color.h"
+#include "services/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/card_placement.h"
 #include "support/headless_ui.h"

@@ -10,10 +10,10 @@
 #include <regex>
 #include <thread>
 
-#include "app/kit/paint.h"
+#include "kit/paint.h"
 #include "shell/ravelune_app.h"
-#include "realmap/services/place_search.h"
-#include "realmap/services/route_geometry.h"
+#include "services/place_search.h"
+#include "services/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/ravelune_app.h"
-#include "realmap/services/jobs.h"
+#include "services/jobs.h"
 #include "realmap/real_map.h"
 #include "realmap/tiles.h"
 #include "support/app_ui.h"

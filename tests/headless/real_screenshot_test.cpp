@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "shell/ravelune_app.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/service_stubs.h"

@@ -7,11 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "app/kit/imgui_color.h"
-#include "app/kit/paint.h"
-#include "app/kit/palette.h"
-#include "app/kit/scale_bar.h"
-#include "realmap/services/route_geometry.h"
+#include "kit/imgui_color.h"
+#include "kit/paint.h"
+#include "kit/palette.h"
+#include "kit/scale_bar.h"
+#include "services/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/meridian_route.h"
 

@@ -3,7 +3,7 @@
 #include <imgui_internal.h>
 
 #include "common/utf8.h"
-#include "app/kit/widgets.h"
+#include "kit/widgets.h"
 #include "support/app_ui.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/kit/format.h"
-#include "app/kit/widgets.h"
+#include "community/format.h"
+#include "kit/widgets.h"
 #include "support/headless_ui.h"
 #include "common/utf8.h"
 

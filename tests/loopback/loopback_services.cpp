@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "realmap/services/service_config.h"
+#include "services/service_config.h"
 
 namespace {
 std::string from_env(const char* name) {

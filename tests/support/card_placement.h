@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/screen_rect.h"
+#include "kit/screen_rect.h"
 
 // Where a report's point may land on the map, and which side of its pin the hovered card must take there
 // to stay whole inside the map: the same cases for both maps.

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "realmap/services/result.h"
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_info.h"
-#include "realmap/services/route_service.h"
+#include "services/result.h"
+#include "services/route_geometry.h"
+#include "services/route_info.h"
+#include "services/route_service.h"
 
 namespace former {
 

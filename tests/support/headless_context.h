@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "app/kit/fonts.h"
-#include "app/kit/host.h"
+#include "kit/fonts.h"
+#include "kit/host.h"
 #include "support/null_host.h"
 
 // Which fonts a headless context bakes: the interface's own (as the window does), Dear ImGui's

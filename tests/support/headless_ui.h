@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/kit/ui_probe.h"
-#include "common/screen_rect.h"
+#include "kit/ui_probe.h"
+#include "kit/screen_rect.h"
 #include "support/headless_context.h"
 
 // A headless context with the real fonts, driven frame by frame with injected input, recording what

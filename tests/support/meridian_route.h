@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_info.h"
-#include "realmap/services/world_point.h"
+#include "services/route_geometry.h"
+#include "services/route_info.h"
+#include "services/world_point.h"
 
 // A hand-made itinerary due north along a meridian, a point every `spacing` metres, measured the way the
 // route service measures its answers (haversine). Distances along it are thus close to the metres asked.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/kit/host.h"
+#include "kit/host.h"
 
 // A host that draws nowhere and remembers what it was asked: the textures made and let go, the
 // screenshots asked for, the closes and repaints. Texture ids count up from 1.

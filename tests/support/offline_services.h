@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "realmap/services/service_config.h"
+#include "services/service_config.h"
 
 // Service addresses on this machine where nothing listens: any request fails at once with "connection
 // refused" instead of looking a name up or leaving the machine. The one place outside the build's own

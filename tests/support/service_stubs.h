@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "realmap/services/service_config.h"
+#include "services/service_config.h"
 
 // Loopback stand-ins of the geocoder and the router on a free port of 127.0.0.1, answering in the
 // services' own shapes: Nominatim's "/search" and "/reverse" (jsonv2, "lat"/"lon" as strings) and OSRM's

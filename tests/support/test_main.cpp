@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "realmap/services/http.h"
-#include "realmap/services/jobs.h"
+#include "services/http.h"
+#include "services/jobs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "realmap/services/tile_source.h"
+#include "services/tile_source.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <regex>
 
-#include "realmap/services/http.h"
-#include "realmap/services/tile_source.h"
+#include "services/http.h"
+#include "services/tile_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "realmap/services/channel.h"
+#include "services/channel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/city_search.h"
+#include "sim/city_search.h"
 #include "support/hand_city.h"
 
 namespace {

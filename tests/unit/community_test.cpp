@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "support/hand_city.h"
-#include "app/kit/format.h"
-#include "app/sim_city.h"
+#include "community/format.h"
+#include "sim/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "common/xorshift.h"

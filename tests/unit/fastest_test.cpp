@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/traffic.h"
+#include "sim/traffic.h"
 #include "city/cities.h"
 #include "city/generate.h"
 #include "support/hand_city.h"

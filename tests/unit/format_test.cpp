@@ -1,4 +1,4 @@
-#include "app/kit/format.h"
+#include "community/format.h"
 
 #include <gtest/gtest.h>
 

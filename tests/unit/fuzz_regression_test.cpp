@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "realmap/services/route_geometry.h"
-#include "realmap/services/route_service.h"
+#include "services/route_geometry.h"
+#include "services/route_service.h"
 #include "realmap/tiles.h"
 #include "support/tile_bombs.h"
 #include "support/tile_server.h"

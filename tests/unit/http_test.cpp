@@ -1,6 +1,6 @@
 // The HTTP client against loopback stand-ins: bodies, failures and their French phrases, limits,
 // headers, redirects, aborts, and the router's 4xx answers kept as answers.
-#include "realmap/services/http.h"
+#include "services/http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,7 +17,8 @@
 #include <cstring>
 #include <thread>
 
-#include "realmap/services/http_errors.h"
+#include "services/curl/transfer_phrase.h"
+#include "services/http_errors.h"
 #include "realmap/tiles.h"
 #include "support/tile_server.h"
 

@@ -1,12 +1,12 @@
-#include "app/kit/icons.h"
+#include "kit/icons.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "app/kit/fonts.h"
-#include "app/kit/imgui_color.h"
+#include "kit/fonts.h"
+#include "kit/imgui_color.h"
 #include "support/headless_context.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "realmap/itinerary_counts.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 #include "support/meridian_route.h"
 
 namespace {

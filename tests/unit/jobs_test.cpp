@@ -1,5 +1,5 @@
 // One-shot background jobs, and the end of the process while they are inside requests.
-#include "realmap/services/jobs.h"
+#include "services/jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "realmap/services/http.h"
+#include "services/http.h"
 #include "realmap/tiles.h"
 #include "support/tile_server.h"
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "realmap/services/transport.h"
+#include "services/transport.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/kit/format.h"
+#include "community/format.h"
 #include "common/xorshift.h"
 #include "realmap/real_map.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 #include "support/headless_ui.h"
 #include "support/meridian_route.h"
 #include "support/offline_services.h"

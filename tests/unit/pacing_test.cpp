@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "realmap/services/pacing.h"
+#include "services/pacing.h"
 #include "realmap/real_map.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"

@@ -2,7 +2,7 @@
 // published samples among them), fitting the view, and which answers the mode applies.
 #include "support/offline_services.h"
 #include "support/service_samples.h"
-#include "realmap/services/place_search.h"
+#include "services/place_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/kit/report.h"
+#include "community/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Ground distances and the two operations on an itinerary: where it is after d metres, and how far along
 // it a point lies.
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "support/hand_city.h"
-#include "app/kit/format.h"
-#include "app/sim_city.h"
-#include "app/traffic.h"
+#include "community/format.h"
+#include "sim/sim_city.h"
+#include "sim/traffic.h"
 #include "city/cities.h"
 #include "city/generate.h"
 

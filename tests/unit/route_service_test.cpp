@@ -1,14 +1,14 @@
 // The route service's request text and the reading of its answers: errors, geometry, steps and their
 // French phrases, the stretching of the steps over the geometry, and the router's own published answers.
 #include "support/service_samples.h"
-#include "realmap/services/route_service.h"
+#include "services/route_service.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/xorshift.h"
 #include "realmap/route_drawing.h"
-#include "realmap/services/route_geometry.h"
+#include "services/route_geometry.h"
 #include "support/meridian_route.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 #include <string>
 
-#include "app/sim_city.h"
+#include "sim/sim_city.h"
 #include "city/cities.h"
 #include "city/generate.h"
 

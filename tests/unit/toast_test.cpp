@@ -1,4 +1,4 @@
-#include "app/kit/toast.h"
+#include "community/toast.h"
 
 #include <gtest/gtest.h>
 

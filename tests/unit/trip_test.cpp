@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sim_city.h"
+#include "sim/sim_city.h"
 #include "support/hand_city.h"
 
 namespace {

@@ -1,8 +1,0 @@
-#pragma once
-#include "app/kit/palette.h"
-
-struct SimCity;
-
-// The simulated city's side panel "side", rebuilt every frame from the city's state. Returns true when
-// "Carte réelle" was pressed.
-bool side_panel(SimCity& app, const Palette& palette);

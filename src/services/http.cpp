@@ -1,0 +1,92 @@
+// The web client's side of the transfers: it loads the transfer library on the first request and hands
+// every request to it (transport.h). Nothing of libcurl is linked into the program.
+#include "services/http.h"
+
+#include <curl/curlver.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "common/module_loader.h"
+#include "services/http_errors.h"
+#include "services/pacing.h"
+#include "services/transport.h"
+
+namespace {
+
+std::atomic<bool> stopping{false};
+
+// Set once the library is loaded and started, for the calls that must not load it.
+std::atomic<const Transport*> started{nullptr};
+
+const Transport* transport() {
+  static const Transport* const loaded = [] {
+    const Transport* t = load_module_table<Transport>(transport_file, transport_entry);
+    if (t) t->start(&stopping, note_request_sent);
+    started.store(t, std::memory_order_release);
+    return t;
+  }();
+  return loaded;
+}
+
+Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const HttpOptions& options,
+                                                bool keep_client_errors) {
+  if (stopping.load(std::memory_order_relaxed) || (options.cancel && options.cancel->load(std::memory_order_relaxed)))
+    return Failure{cancelled_phrase};
+  const Transport* t = transport();
+  if (!t) return Failure{client_failed_phrase};
+  return t->transfer(url, options, keep_client_errors);
+}
+
+}  // namespace
+
+void init_network() {
+  // libcurl's global start-up is thread-safe from 7.84 on (CURL_VERSION_THREADSAFE): the first request
+  // loads and starts it on its own thread. Built against an older one, it starts here, before any thread.
+#if LIBCURL_VERSION_NUM < 0x075400
+  transport();
+#endif
+}
+
+bool load_network() { return transport() != nullptr; }
+
+void stop_network() {
+  stopping.store(true);
+  release_module_loads();  // a request waiting for the start's first frame fails at once
+  interrupt_transfers();
+}
+
+bool network_stopped() { return stopping.load(); }
+
+void interrupt_transfers() {
+  if (const Transport* t = started.load(std::memory_order_acquire)) t->interrupt();
+}
+
+void release_thread_client() {
+  if (const Transport* t = started.load(std::memory_order_acquire)) t->release_thread();
+}
+
+Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
+  Result<HttpAnswer> got = http_get_with_status_or_not(url, options, false);
+  if (!got) return Failure{got.error()};
+  return std::move(got.value().body);
+}
+
+Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options) {
+  return http_get_with_status_or_not(url, options, true);
+}
+
+Result<nlohmann::json> parse_json(std::string bytes) {
+  try {
+    return nlohmann::json::parse(bytes);
+  } catch (const std::exception&) {
+    return Failure{unreadable_phrase};
+  }
+}
+
+Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options) {
+  Result<std::string> body = http_get(url, options);
+  if (!body) return Failure{body.error()};
+  return parse_json(std::move(body).value());  // the bytes are released once parsed
+}

@@ -1,0 +1,87 @@
+#include "services/pacing.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "services/http.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Added to every gap: the request's bytes still have to cross the network, in a time that varies.
+constexpr std::chrono::milliseconds margin(25);
+
+// One service's queue: tickets are served in the order they were taken.
+struct Queue {
+  uint64_t issued = 0;
+  uint64_t served = 0;
+  std::optional<clock_type::time_point> last;  // when the last served request left, or was let go
+};
+
+struct Turns {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::unordered_map<std::string, Queue> queues;  // nodes stay where they are as the table grows
+};
+
+// Never destroyed: request threads may still be waiting while the process ends.
+Turns& turns() {
+  static Turns* t = new Turns;
+  return *t;
+}
+
+// The queue whose turn this thread was given, until its request leaves.
+thread_local Queue* held = nullptr;
+
+}  // namespace
+
+void wait_turn(const std::string& service, std::chrono::milliseconds gap) { wait_turn(service, {}, gap); }
+
+bool wait_turn(const std::string& service, const std::function<bool()>& still_wanted, std::chrono::milliseconds gap) {
+  Turns& t = turns();
+  std::unique_lock lock(t.mutex);
+  Queue& q = t.queues[service];
+  const uint64_t ticket = q.issued++;
+  held = nullptr;
+  // Slices of at most 50 ms, so that a stopping network ends the wait soon. The due time is read
+  // again after each one: the previous request may have left later than its turn.
+  while (!network_stopped()) {
+    const clock_type::time_point now = clock_type::now();
+    if (q.served != ticket) {
+      t.changed.wait_until(lock, now + std::chrono::milliseconds(50));
+      continue;
+    }
+    if (still_wanted && !still_wanted()) {
+      ++q.served;  // the next in line may go as soon as its own gap allows
+      lock.unlock();
+      t.changed.notify_all();
+      return false;
+    }
+    const clock_type::time_point due = q.last ? *q.last + gap + margin : now;
+    if (now >= due) {
+      q.last = now;  // until the client says when the request actually left
+      ++q.served;
+      held = &q;
+      lock.unlock();
+      t.changed.notify_all();
+      return true;
+    }
+    t.changed.wait_until(lock, std::min(due, now + std::chrono::milliseconds(50)));
+  }
+  return true;  // the transfer fails at once
+}
+
+void note_request_sent() {
+  Queue* q = std::exchange(held, nullptr);
+  if (!q) return;
+  Turns& t = turns();
+  std::lock_guard lock(t.mutex);
+  const clock_type::time_point now = clock_type::now();
+  q->last = q->last ? std::max(*q->last, now) : now;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "services/http.h"
+#include "services/result.h"
+#include "services/route_info.h"
+#include "services/world_point.h"
+#include "route/turn.h"
+
+// The routing profile of a mode of travel: 0 car, 1 bike, 2 foot.
+const char* route_profile(uint8_t mode);
+
+// The routing URL after the base address, coordinates with six decimals, longitude first.
+std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, WorldPoint to);
+
+// The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
+Turn turn_of(std::string_view modifier);
+
+// A step's instruction and turn icon from its maneuver's type and modifier, the road's name and, at a
+// roundabout, the exit taken ("1re" for the first, "{n}e" otherwise).
+void describe_step(const std::string& type, const std::string& modifier, const std::string& name,
+                   unsigned long long exit, Step& step);
+
+// The itineraries of a routing answer's bytes, or why there are none ("réponse illisible" when they are not JSON).
+Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view answer);
+// The same of a document already read (written back and read again).
+Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer);
+
+// The router's answer as the route thread gets it, status and body: a 4xx body naming a refusal is read
+// as an answer, any other failing status is only that status.
+Result<std::vector<RouteInfo>> routes_from_answer(Result<HttpAnswer> got);

@@ -1,0 +1,14 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "kit/cards.h"
+
+struct SimCity;
+struct Maneuver;
+
+// The report ahead that the alert card shows: the nearest not yet answered within 650 m.
+std::optional<AlertTarget> alert_report(const SimCity& app);
+
+// A maneuver's instruction as the banner and the panel's step rows write it.
+Text instruction(const Maneuver& m);

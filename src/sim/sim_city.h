@@ -1,0 +1,156 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "community/clock.h"
+#include "kit/palette.h"
+#include "community/report.h"
+#include "sim/city_search.h"
+#include "sim/route_option.h"
+#include "community/toast.h"
+#include "sim/traffic.h"
+#include "route/fastest.h"
+#include "route/turn.h"
+#include "city/city.h"
+#include "city/city_config.h"
+#include "kit/screen_rect.h"
+#include "common/fixed_list.h"
+#include "common/vec2.h"
+#include "common/xorshift.h"
+
+// One maneuver ahead: the turn, the street it leads onto (the city's own name, or the destination's),
+// the distance from the car to its junction.
+struct Maneuver {
+  Turn turn;
+  std::string_view street;
+  float distance;
+};
+// As many maneuvers as the panel lists.
+using Maneuvers = FixedList<Maneuver, 6>;
+
+// The simulated city: the catalogue, the generated city, its trip and community, its toasts.
+struct SimCity {
+  City city;
+  std::vector<CityConfig> cities;
+  size_t city_index = 0;
+  std::vector<Report> reports;
+  std::set<uint32_t> handled;
+  uint32_t next_report_id = 1;
+  std::string query;
+  MatchCache search_matches;  // what the query finds, kept while it and the city stay
+  std::vector<RouteOption> options;
+  size_t selected = 0;
+  size_t dest_node = 0;  // meaningless while dest_name is absent
+  std::optional<std::string> dest_name;
+  std::vector<size_t> upcoming;
+  std::vector<Toast> toasts;
+  std::optional<Arrival> arrival;
+  Xorshift64 rng{0xC0FFEE123456789Bull};  // the community's draws
+  double clock = 0;
+  Vec2 view_center;
+  ScreenRect map_rect{{0, 0}, {1000, 800}};
+  size_t start_node = 0;
+  size_t from_node = 0;
+  size_t to_node = 0;
+  size_t cur_edge = 0;
+  float progress = 0;
+  float speed = 0;
+  double trip_start = 0;
+  float trip_length = 0;
+  Vec2 menu_point;
+  double next_spawn = 45;
+  double next_check = 0;
+  // What the periodic reroute check computes, kept so that a drive allocates nothing between events.
+  struct RerouteScratch {
+    std::vector<EdgeReports> per_edge;
+    EdgeTimes times;
+    FastestScratch search;
+    Path path;
+  } reroute_scratch;
+  float sim_speed = 3.0f;
+  float zoom = 0.4f;
+  uint32_t points = 1240;
+  uint32_t my_reports = 18;
+  bool follow = false;
+  bool driving = false;
+  bool avoid_fast = false;
+  bool night = false;
+  bool report_menu_open = false;
+  bool reports_changed = false;
+
+  // The catalogue and its first city, the car at its first place, the whole city in view.
+  void load_catalogue();
+
+  // One frame of the mode with the frame's time step `dt`: the simulation, the side panel, the map and
+  // its cards. Returns true when the user asks for the real map.
+  bool ui(const Palette& palette, float dt);
+
+  // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
+  void load_city(uint64_t i);
+  // Zoom and centre on the box from lo to hi in the last map rectangle; stops following the car.
+  void fit_view(Vec2 lo, Vec2 hi);
+
+  // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
+  void step(float dt);
+
+  // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
+  void map(const Palette& palette);
+  void overlays(const Palette& palette);
+  void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
+
+  // What the map's pointer and context menu do (sim_actions.cpp).
+  void pan_view(ImVec2 drag);  // by a drag of screen points; stops following the car
+  void wheel_zoom(float notches, ImVec2 anchor);  // the city point under the screen point `anchor` stays put
+  void set_start(size_t node);                     // "Partir d'ici": the options are planned again from there
+  void report_at(ReportKind kind, Vec2 point);     // the user's report on the road nearest to the point
+
+  // What the side panel and the cards do (sim_actions.cpp).
+  void cancel_destination();           // "Annuler": no destination name, no options (the node keeps its value)
+  void close_arrival();                // the arrival card's "Fermer" and Escape
+  void focus_report(size_t index);     // the map on reports[index], not following, zoomed in to 0.8 at least
+  void zoom_in();                      // "+": × 1.3, at most 3
+  void zoom_out();                     // "−": ÷ 1.3, at least 0.15
+  void recentre();                     // follows the car again, zoomed in to 0.9 when below 0.6
+  void report_at_car(ReportKind kind);  // the report menu's choice: the user's report where the car is
+
+  // Traffic now (route_options.cpp).
+  std::optional<float> edge_time(size_t edge) const;
+  float edge_speed_kmh(size_t edge) const;
+  EdgeTimes current_edge_times() const;
+
+  // Destinations and options (route_options.cpp).
+  void plan(size_t node, std::string name);
+  void compute_options();
+  RouteOption option_from(Path path) const;
+  // The next `max` maneuvers (at most Maneuvers::capacity), valid until the trip or the city changes.
+  Maneuvers maneuvers(size_t max) const;
+
+  // The trip (trip.cpp).
+  void start_drive();
+  void stop_drive();
+  void advance_edges();
+  Vec2 car_pos() const;
+  Remaining<float> remaining() const;  // what is left of the running trip
+
+  // The community (community.cpp).
+  Report& push_report(ReportKind kind, size_t edge, std::string_view author, float t, double offset);
+  void spawn_community(bool startup);
+  void check_reroute();
+  void community_step();  // expiry, spawning, then the reroute check or the options' refresh
+  void add_my_report(ReportKind kind, size_t edge, float t);
+  void thank_report(uint32_t id);
+  void confirm_report(uint32_t id);
+  void remove_report(uint32_t id);
+  Vec2 report_pos(const Report& report) const;
+};
+
+// Texts of an option card.
+Text option_tag(const std::vector<RouteOption>& options, size_t index);
+Text option_traffic_line(const RouteOption& option);
+
+// The level title of a number of points.
+const char* level_title(uint32_t points);
