@@ -1,5 +1,5 @@
-// Long real itineraries: reading a 2 MB routing answer next to the JSON parse alone, and a whole
-// headless real-map frame while driving one of three 20,000-point itineraries among 30 reports.
+// Long real itineraries: reading a 2 MB routing answer from its bytes, and a whole headless real-map frame
+// while driving one of three 20,000-point itineraries among 30 reports.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -8,12 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "shell/ravelune_app.h"
 #include "services/route_geometry.h"
 #include "services/route_service.h"
-#include "support/former_route_reader.h"
 #include "support/headless_context.h"
 #include "support/offline_services.h"
 
@@ -78,77 +75,18 @@ const std::string& answer_bytes() {
   return bytes;
 }
 
-void BM_RoutesAnswerJsonParseAlone(benchmark::State& state) {
+// Bytes to itineraries, as the route thread reads an answer.
+void BM_RoutesAnswerBytesToItineraries(benchmark::State& state) {
   const std::string& bytes = answer_bytes();
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["bytes"] = static_cast<double>(bytes.size());
-}
-BENCHMARK(BM_RoutesAnswerJsonParseAlone)->Unit(benchmark::kMillisecond);
-
-void BM_RoutesAnswerParsePlusParseRoutes(benchmark::State& state) {
-  const std::string& bytes = answer_bytes();
-  for (auto _ : state) benchmark::DoNotOptimize(parse_routes(nlohmann::json::parse(bytes)));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_RoutesAnswerParsePlusParseRoutes)->Unit(benchmark::kMillisecond);
-
-void BM_RoutesAnswerParseRoutesOfParsedDocument(benchmark::State& state) {
-  const nlohmann::json doc = nlohmann::json::parse(answer_bytes());
-  for (auto _ : state) benchmark::DoNotOptimize(parse_routes(doc));
-}
-BENCHMARK(BM_RoutesAnswerParseRoutesOfParsedDocument)->Unit(benchmark::kMillisecond);
-
-// Both measured in every iteration, alternately, so that the ratio sees the same machine state.
-// The goal is a ratio of at most 1.3.
-void BM_RoutesAnswerSideBySide(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const std::string& bytes = answer_bytes();
-  Clock::duration parse_alone{}, with_routes{};
   size_t routes = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
-    const auto t1 = Clock::now();
-    Result<std::vector<RouteInfo>> r = parse_routes(nlohmann::json::parse(bytes));
-    const auto t2 = Clock::now();
+    Result<std::vector<RouteInfo>> r = routes_from_bytes(bytes);
     routes = r ? r.value().size() : 0;
-    parse_alone += t1 - t0;
-    with_routes += t2 - t1;
+    benchmark::DoNotOptimize(r);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(parse_alone).count() / n;
-  state.counters["parse_plus_routes_ms"] = std::chrono::duration<double, std::milli>(with_routes).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(with_routes) / std::chrono::duration<double>(parse_alone);
-  state.counters["routes"] = static_cast<double>(routes);
-}
-BENCHMARK(BM_RoutesAnswerSideBySide)->Unit(benchmark::kMillisecond);
-
-// Bytes to itineraries, side by side in every iteration: simdjson's reader against the former path (the
-// whole nlohmann_json document, then the reader on it). The goal is at least 5 times faster.
-void BM_RoutesAnswerBytesToItineraries(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const std::string& bytes = answer_bytes();
-  Clock::duration today{}, before{};
-  bool same = true;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    Result<std::vector<RouteInfo>> now = routes_from_bytes(bytes);
-    const auto t1 = Clock::now();
-    Result<nlohmann::json> doc = parse_json(bytes);
-    Result<std::vector<RouteInfo>> former = former::former_parse_routes(doc.value());
-    const auto t2 = Clock::now();
-    same = same && now && former && now.value().size() == former.value().size() &&
-           now.value()[0].points.size() == former.value()[0].points.size() &&
-           now.value()[0].steps.size() == former.value()[0].steps.size();
-    today += t1 - t0;
-    before += t2 - t1;
-  }
-  if (!same) state.SkipWithError("the two readers disagree");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["simdjson_ms"] = std::chrono::duration<double, std::milli>(today).count() / n;
-  state.counters["former_ms"] = std::chrono::duration<double, std::milli>(before).count() / n;
-  state.counters["speed_up"] = std::chrono::duration<double>(before) / std::chrono::duration<double>(today);
+  if (routes != 3) state.SkipWithError("the generated answer did not give three itineraries");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_RoutesAnswerBytesToItineraries)->Unit(benchmark::kMillisecond);
 
@@ -200,7 +138,7 @@ void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itine
 
 // The generated answer's three 20,000-point itineraries.
 void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
-  Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+  Result<std::vector<RouteInfo>> parsed = routes_from_bytes(answer_bytes());
   if (!parsed || parsed.value().size() != 3) {
     state.SkipWithError("the generated answer did not give three itineraries");
     return;
@@ -211,7 +149,7 @@ BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->R
 
 // The same itineraries with nine points more between each two: 200,000 points each, a metre apart.
 void BM_FrameRealMapNavigationVeryLongRoutes(benchmark::State& state) {
-  Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+  Result<std::vector<RouteInfo>> parsed = routes_from_bytes(answer_bytes());
   if (!parsed || parsed.value().size() != 3) {
     state.SkipWithError("the generated answer did not give three itineraries");
     return;
@@ -244,7 +182,7 @@ void BM_FrameRealMapItinerariesListed(benchmark::State& state) {
     auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
     RealMap& rm = app->realmap;
     rm.tiles.workers_started = true;  // no workers: the table is filled by hand
-    Result<std::vector<RouteInfo>> parsed = parse_routes(nlohmann::json::parse(answer_bytes()));
+    Result<std::vector<RouteInfo>> parsed = routes_from_bytes(answer_bytes());
     if (!parsed || parsed.value().size() != 3) {
       state.SkipWithError("the generated answer did not give three itineraries");
       return;

@@ -11,7 +11,6 @@
 #include "renamed_place.h"
 #include "community/format.h"
 #include "realmap/real_map.h"
-#include "services/http.h"
 #include "services/image_decoders.h"
 #include "services/place_search.h"
 #include "services/route_geometry.h"
@@ -28,9 +27,7 @@ bool zoom_fits(const RealMap& map) { return !std::isnan(map.zoom) && map.zoom >=
 // The itineraries are applied, the panel shows them, the car drives the first and a reroute weighs them
 // against the reports.
 void routes(const std::string& body) {
-  Result<nlohmann::json> doc = parse_json(body);
-  Result<std::vector<RouteInfo>> result =
-      doc ? parse_routes(doc.value()) : Result<std::vector<RouteInfo>>(Failure{doc.error()});
+  Result<std::vector<RouteInfo>> result = routes_from_bytes(body);
   if (result)
     for (const RouteInfo& r : result.value()) {  // the route cards
       fmt_dur(static_cast<float>(r.duration));
@@ -72,9 +69,7 @@ void routes(const std::string& body) {
 
 // The places become the result rows and the view fits them; the first is selected for its card.
 void search(const std::string& body) {
-  Result<nlohmann::json> doc = parse_json(body);
-  Result<std::vector<PlaceHit>> result = doc ? Result<std::vector<PlaceHit>>(places_from_answer(doc.value()))
-                                             : Result<std::vector<PlaceHit>>(Failure{doc.error()});
+  Result<std::vector<PlaceHit>> result = places_from_bytes(body);
   if (result)
     for (const PlaceHit& h : result.value())  // the place card
       fmt_dist(static_cast<float>(ground_distance(world_from_lon_lat(2.3692, 48.8532), h.pos)));
@@ -100,8 +95,7 @@ void search(const std::string& body) {
 
 // The label renames the picked place while its lookup is in flight.
 void reverse(const std::string& body) {
-  Result<nlohmann::json> doc = parse_json(body);
-  const std::optional<std::string> label = doc ? reverse_label(doc.value()) : std::nullopt;
+  const std::optional<std::string> label = label_from_bytes(body);
 
   NullHost host;
   RealMap map{offline_services()};

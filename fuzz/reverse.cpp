@@ -4,13 +4,13 @@
 
 #include "fuzz_support.h"
 #include "renamed_place.h"
+#include <string_view>
+
 #include "common/utf8.h"
-#include "services/http.h"
 #include "services/place_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
-  const std::optional<std::string> label = doc ? reverse_label(doc.value()) : std::nullopt;
+  const std::optional<std::string> label = label_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!label) return 0;
   FUZZ_CHECK(std::count(label->begin(), label->end(), ',') <= 2);  // three pieces at most
   FUZZ_CHECK(is_valid_utf8(*label));

@@ -1,11 +1,10 @@
 // The router's answer as the route thread takes it: the body becomes a document, the document
 // itineraries, whose geometry the drive walks. What the frame loop makes of them is fuzz_answers'.
 #include <cmath>
+#include <string_view>
 
-#include "support/former_route_reader.h"
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "services/http.h"
 #include "services/route_geometry.h"
 #include "services/route_service.h"
 
@@ -51,40 +50,16 @@ void check_route(const RouteInfo& r) {
   }
 }
 
-
-// The same itinerary to the bit, NaN for NaN.
-bool same_route(const RouteInfo& a, const RouteInfo& b) {
-  if (a.points.size() != b.points.size() || a.cumulative.size() != b.cumulative.size() ||
-      a.steps.size() != b.steps.size() || a.summary != b.summary || !same(a.length, b.length) ||
-      !same(a.duration, b.duration))
-    return false;
-  for (size_t i = 0; i < a.points.size(); ++i)
-    if (!same(a.points[i].x, b.points[i].x) || !same(a.points[i].y, b.points[i].y)) return false;
-  for (size_t i = 0; i < a.cumulative.size(); ++i)
-    if (!same(a.cumulative[i], b.cumulative[i])) return false;
-  for (size_t i = 0; i < a.steps.size(); ++i) {
-    const Step &s = a.steps[i], &t = b.steps[i];
-    if (s.text != t.text || s.turn != t.turn || !same(s.at, t.at) || !same(s.speed, t.speed)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  Result<std::vector<RouteInfo>> result = routes_from_bytes(bytes);
-  // Read as the former reader did, on nlohmann_json's document: the same answer, item for item.
-  Result<nlohmann::json> doc = parse_json(bytes);
-  Result<std::vector<RouteInfo>> former = doc ? former::former_parse_routes(doc.value())
-                                              : Result<std::vector<RouteInfo>>(Failure{doc.error()});
-  FUZZ_CHECK(bool(result) == bool(former));
+  const Result<std::vector<RouteInfo>> result =
+      routes_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!result) {
-    FUZZ_CHECK(result.error() == former.error());
+    FUZZ_CHECK(is_valid_utf8(result.error()));  // a phrase of ours, or the router's own message
     return 0;
   }
-  FUZZ_CHECK(result.value().size() == former.value().size());
-  for (size_t i = 0; i < result.value().size(); ++i) FUZZ_CHECK(same_route(result.value()[i], former.value()[i]));
+  FUZZ_CHECK(!result.value().empty());
   for (const RouteInfo& r : result.value()) check_route(r);
   return 0;
 }

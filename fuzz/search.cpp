@@ -5,7 +5,8 @@
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
-#include "services/http.h"
+#include "services/http_errors.h"
+#include "services/json_reader.h"
 #include "services/place_search.h"
 
 namespace {
@@ -22,10 +23,19 @@ void check_hit(const PlaceHit& h) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Result<nlohmann::json> doc = parse_json(std::string(reinterpret_cast<const char*>(data), size));
-  if (!doc) return 0;
-  const std::vector<PlaceHit> hits = places_from_answer(doc.value());
-  FUZZ_CHECK(hits.size() <= (doc.value().is_array() ? doc.value().size() : 0));
-  for (const PlaceHit& h : hits) check_hit(h);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // How many results the answer holds, read before the reader's own read replaces the document.
+  size_t results = 0;
+  if (Result<json_reader::element> doc = json_reader::read_document(bytes)) {
+    simdjson::dom::array list;
+    if (!doc.value().get(list)) results = list.size();
+  }
+  const Result<std::vector<PlaceHit>> hits = places_from_bytes(bytes);
+  if (!hits) {
+    FUZZ_CHECK(hits.error() == unreadable_phrase);
+    return 0;
+  }
+  FUZZ_CHECK(hits.value().size() <= results);
+  for (const PlaceHit& h : hits.value()) check_hit(h);
   return 0;
 }

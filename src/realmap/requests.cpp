@@ -23,9 +23,7 @@ void RealMap::do_search() {
   const std::string url = search_url(services.geocoder, trimmed, view_center);
   spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
     if (!wait_turn(service, wanted)) return SearchResp{Failure{cancelled_phrase}, number};
-    Result<nlohmann::json> doc = http_json(url);
-    if (!doc) return SearchResp{Failure{doc.error()}, number};
-    return SearchResp{places_from_answer(doc.value()), number};
+    return SearchResp{places_from_answer(http_get(url)), number};
   });
 }
 
@@ -38,9 +36,7 @@ void RealMap::reverse(WorldPoint point) {
   const std::string url = reverse_url(services.geocoder, lat, lon);
   spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
     if (!wait_turn(service, wanted)) return ReverseResp{std::nullopt, number};
-    Result<nlohmann::json> doc = http_json(url);
-    if (!doc) return ReverseResp{std::nullopt, number};
-    return ReverseResp{reverse_label(doc.value()), number};
+    return ReverseResp{label_from_answer(http_get(url)), number};
   });
 }
 

@@ -5,7 +5,6 @@
 #include <curl/curlver.h>
 
 #include <atomic>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "common/module_loader.h"
@@ -75,18 +74,4 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
 
 Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options) {
   return http_get_with_status_or_not(url, options, true);
-}
-
-Result<nlohmann::json> parse_json(std::string bytes) {
-  try {
-    return nlohmann::json::parse(bytes);
-  } catch (const std::exception&) {
-    return Failure{unreadable_phrase};
-  }
-}
-
-Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options) {
-  Result<std::string> body = http_get(url, options);
-  if (!body) return Failure{body.error()};
-  return parse_json(std::move(body).value());  // the bytes are released once parsed
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "services/result.h"
 
 // The process-wide HTTP client: plain GETs with exactly two headers, certificates always verified,
@@ -56,9 +54,3 @@ struct HttpAnswer {
 // size limit and the time-out are the same.
 Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options = {});
 
-// A downloaded body as one JSON document, or "réponse illisible".
-Result<nlohmann::json> parse_json(std::string bytes);
-
-// The body as one JSON document; a transfer failure passes through unchanged, a body that is not JSON
-// gives "réponse illisible".
-Result<nlohmann::json> http_json(const std::string& url, const HttpOptions& options = {});

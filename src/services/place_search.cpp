@@ -1,17 +1,17 @@
 #include "services/place_search.h"
 
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "services/http.h"
-#include "services/http_errors.h"
-#include "services/jobs.h"
-#include "services/pacing.h"
 #include "common/utf8.h"
+#include "services/json_reader.h"
 
 namespace {
+
+using json_reader::element;
+using json_reader::member;
+using json_reader::string_of;
 
 std::vector<std::string_view> split_commas(std::string_view s) {
   std::vector<std::string_view> pieces;
@@ -25,13 +25,38 @@ std::vector<std::string_view> split_commas(std::string_view s) {
   return pieces;
 }
 
-std::optional<double> decimal(const nlohmann::json& v) {
-  if (!v.is_string()) return std::nullopt;
-  const std::string& s = v.get_ref<const std::string&>();
+// A decimal number written as a string, the whole string; nothing for anything else or a value that is
+// not finite.
+std::optional<double> decimal(const std::optional<element>& v) {
+  const std::optional<std::string_view> s = string_of(v);
+  if (!s || s->empty()) return std::nullopt;
   double out = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(out)) return std::nullopt;
+  auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+  if (ec != std::errc() || end != s->data() + s->size() || !std::isfinite(out)) return std::nullopt;
   return out;
+}
+
+std::optional<PlaceHit> place_of(element o) {
+  if (o.type() != simdjson::dom::element_type::OBJECT) return std::nullopt;
+  const std::optional<double> lat = decimal(member(o, "lat")), lon = decimal(member(o, "lon"));
+  if (!lat || !lon) return std::nullopt;
+  const std::vector<std::string_view> pieces = split_commas(string_of(member(o, "display_name")).value_or(""));
+  PlaceHit hit;
+  if (const std::optional<std::string_view> name = string_of(member(o, "name")); name && !name->empty())
+    hit.name = std::string(*name);
+  else
+    hit.name = std::string(trim(pieces[0]));
+  for (size_t i = 1; i < pieces.size() && i <= 4; ++i) {
+    if (i > 1) hit.detail += ", ";
+    hit.detail += trim(pieces[i]);
+  }
+  if (const std::optional<std::string_view> type = string_of(member(o, "type"))) {
+    hit.category = std::string(*type);
+    for (char& ch : hit.category)
+      if (ch == '_') ch = ' ';
+  }
+  hit.pos = world_from_lon_lat(*lon, *lat);
+  return hit;
 }
 
 }  // namespace
@@ -85,49 +110,42 @@ std::string coordinates_text(WorldPoint p) {
 
 PlaceHit picked_point(WorldPoint p) { return PlaceHit{"Lieu sélectionné", coordinates_text(p), "", p}; }
 
-std::optional<PlaceHit> place_from_result(const nlohmann::json& o) {
-  if (!o.is_object()) return std::nullopt;
-  auto lat = o.contains("lat") ? decimal(o["lat"]) : std::nullopt;
-  auto lon = o.contains("lon") ? decimal(o["lon"]) : std::nullopt;
-  if (!lat || !lon) return std::nullopt;
-  std::string display = o.contains("display_name") && o["display_name"].is_string() ? o["display_name"].get<std::string>() : "";
-  std::vector<std::string_view> pieces = split_commas(display);
-  PlaceHit hit;
-  if (o.contains("name") && o["name"].is_string() && !o["name"].get_ref<const std::string&>().empty())
-    hit.name = o["name"].get<std::string>();
-  else
-    hit.name = std::string(trim(pieces[0]));
-  for (size_t i = 1; i < pieces.size() && i <= 4; ++i) {
-    if (i > 1) hit.detail += ", ";
-    hit.detail += trim(pieces[i]);
-  }
-  if (o.contains("type") && o["type"].is_string()) {
-    hit.category = o["type"].get<std::string>();
-    for (char& ch : hit.category)
-      if (ch == '_') ch = ' ';
-  }
-  hit.pos = world_from_lon_lat(*lon, *lat);
-  return hit;
+std::optional<PlaceHit> place_from_result(std::string_view object) {
+  const Result<element> doc = json_reader::read_document(object);
+  return doc ? place_of(doc.value()) : std::nullopt;
 }
 
-std::vector<PlaceHit> places_from_answer(const nlohmann::json& answer) {
+Result<std::vector<PlaceHit>> places_from_bytes(std::string_view answer) {
+  const Result<element> doc = json_reader::read_document(answer);
+  if (!doc) return Failure{doc.error()};
   std::vector<PlaceHit> out;
-  if (!answer.is_array()) return out;
-  for (const nlohmann::json& element : answer)
-    if (std::optional<PlaceHit> hit = place_from_result(element)) out.push_back(std::move(*hit));
+  simdjson::dom::array results;
+  if (doc.value().get(results)) return out;
+  for (element result : results)
+    if (std::optional<PlaceHit> hit = place_of(result)) out.push_back(std::move(*hit));
   return out;
 }
 
-std::optional<std::string> reverse_label(const nlohmann::json& answer) {
-  if (!answer.is_object() || !answer.contains("display_name") || !answer["display_name"].is_string())
-    return std::nullopt;
-  std::vector<std::string_view> pieces = split_commas(answer["display_name"].get_ref<const std::string&>());
+Result<std::vector<PlaceHit>> places_from_answer(const Result<std::string>& got) {
+  if (!got) return Failure{got.error()};
+  return places_from_bytes(got.value());
+}
+
+std::optional<std::string> label_from_bytes(std::string_view answer) {
+  const Result<element> doc = json_reader::read_document(answer);
+  const std::optional<std::string_view> display = doc ? string_of(member(doc.value(), "display_name")) : std::nullopt;
+  if (!display) return std::nullopt;
+  const std::vector<std::string_view> pieces = split_commas(*display);
   std::string label;
   for (size_t i = 0; i < pieces.size() && i < 3; ++i) {
     if (i > 0) label += ",";
     label += pieces[i];
   }
   return label;
+}
+
+std::optional<std::string> label_from_answer(const Result<std::string>& got) {
+  return got ? label_from_bytes(got.value()) : std::nullopt;
 }
 
 void rename_from_label(PlaceHit& place, std::string_view label) {

@@ -4,9 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "services/place_hit.h"
+#include "services/result.h"
 #include "services/world_point.h"
 
 // Percent-encoding of a query, byte by byte over its UTF-8 form: A–Z a–z 0–9 - . _ ~ stay.
@@ -19,13 +18,22 @@ std::string shortest_decimal(double value);
 std::string search_url(const std::string& base, std::string_view trimmed_query, WorldPoint view_center);
 std::string reverse_url(const std::string& base, double lat, double lon);
 
-// One search result object as a place; nothing when it has no usable "lat"/"lon" strings.
-std::optional<PlaceHit> place_from_result(const nlohmann::json& object);
-// Every usable result of a search answer; an answer that is not an array has none.
-std::vector<PlaceHit> places_from_answer(const nlohmann::json& answer);
+// The readers of the geocoder's answers, from their bytes; what is not JSON, or JSON the reader does
+// not take (json_reader.h: a byte-order mark, an integer beyond 64 bits, a nesting too deep), is
+// "réponse illisible".
 
-// The label a reverse answer gives: its display text's first three comma-separated pieces.
-std::optional<std::string> reverse_label(const nlohmann::json& answer);
+// One search result object as a place; nothing when it is unreadable or has no usable "lat"/"lon" strings.
+std::optional<PlaceHit> place_from_result(std::string_view object);
+// Every usable result of a search answer, in order; an answer that is not an array has none.
+Result<std::vector<PlaceHit>> places_from_bytes(std::string_view answer);
+// A search answer as the search thread gets it: a failed transfer's phrase passes through.
+Result<std::vector<PlaceHit>> places_from_answer(const Result<std::string>& got);
+
+// The label a reverse answer gives: its display text's first three comma-separated pieces; nothing when
+// the answer is unreadable or has no display text.
+std::optional<std::string> label_from_bytes(std::string_view answer);
+// A reverse answer as the lookup thread gets it: nothing when the transfer failed.
+std::optional<std::string> label_from_answer(const Result<std::string>& got);
 // A reverse label names a picked place: its first piece, trimmed, is the name, the others the address line.
 void rename_from_label(PlaceHit& place, std::string_view label);
 

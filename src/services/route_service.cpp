@@ -1,7 +1,5 @@
 #include "services/route_service.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -9,45 +7,17 @@
 
 #include "services/http.h"
 #include "services/http_errors.h"
-#include "services/jobs.h"
-#include "services/pacing.h"
+#include "services/json_reader.h"
 #include "services/route_geometry.h"
 
 namespace {
 
-using simdjson::dom::element;
+using json_reader::element;
+using json_reader::is_number;
+using json_reader::member;
+using json_reader::number;
+using json_reader::string_of;
 using simdjson::dom::element_type;
-
-// A member looked up once; nothing when `e` is not an object or lacks the key. Of a key written twice the
-// last counts, as it always has for these answers.
-std::optional<element> member(element e, std::string_view key) {
-  simdjson::dom::object o;
-  if (e.get(o)) return std::nullopt;
-  std::optional<element> found;
-  for (simdjson::dom::key_value_pair field : o)
-    if (field.key == key) found = field.value;
-  return found;
-}
-
-bool is_number(element e) {
-  const element_type t = e.type();
-  return t == element_type::INT64 || t == element_type::UINT64 || t == element_type::DOUBLE;
-}
-
-// A number as a double: integers converted as C++ converts them.
-double number(element e) {
-  switch (e.type()) {
-    case element_type::INT64: return static_cast<double>(int64_t(e));
-    case element_type::UINT64: return static_cast<double>(uint64_t(e));
-    default: return double(e);
-  }
-}
-
-std::optional<std::string_view> string_of(const std::optional<element>& v) {
-  std::string_view s;
-  if (!v || v->get(s)) return std::nullopt;
-  return s;
-}
 
 std::string text_of(element o, std::string_view key) { return std::string(string_of(member(o, key)).value_or("")); }
 
@@ -120,33 +90,6 @@ Turn turn_of(std::string_view m) {
 }
 
 namespace {
-
-// Reads answers on one thread at a time; a parser per thread keeps its buffers from one answer to the next.
-// Deep enough for any answer within the body limit that the former reader took.
-simdjson::dom::parser& thread_parser() {
-  thread_local simdjson::dom::parser parser = [] {
-    simdjson::dom::parser p;
-    const simdjson::error_code sized = p.allocate(1 << 16, 1 << 16);  // on failure, parse sizes it itself
-    (void)sized;
-    return p;
-  }();
-  return parser;
-}
-
-// The answer's document. What simdjson refuses but the JSON reader before it took (a byte-order mark, an
-// integer past 64 bits…) is read by that reader and written back in its plain form, then read again, so
-// that every answer reads as it always has; what neither takes is "réponse illisible".
-Result<element> document(std::string_view body, simdjson::padded_string& storage) {
-  simdjson::dom::parser& parser = thread_parser();
-  storage = simdjson::padded_string(body);
-  element doc;
-  if (!parser.parse(storage).get(doc)) return doc;
-  Result<nlohmann::json> former = parse_json(std::string(body));
-  if (!former) return Failure{former.error()};
-  storage = simdjson::padded_string(former.value().dump());
-  if (!parser.parse(storage).get(doc)) return doc;
-  return Failure{unreadable_phrase};
-}
 
 Result<std::vector<RouteInfo>> read_routes(element answer) {
   const std::optional<std::string_view> code = string_of(member(answer, "code"));
@@ -226,13 +169,10 @@ Result<std::vector<RouteInfo>> read_routes(element answer) {
 }  // namespace
 
 Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view body) {
-  simdjson::padded_string storage;
-  Result<element> doc = document(body, storage);
+  Result<element> doc = json_reader::read_document(body);
   if (!doc) return Failure{doc.error()};
   return read_routes(doc.value());
 }
-
-Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) { return routes_from_bytes(answer.dump()); }
 
 // The router's answer as the route thread gets it. The router sends its refusals (NoRoute, NoSegment,
 // InvalidQuery…) with a 4xx status and a body naming them: such a body is read like any answer whose
@@ -240,8 +180,7 @@ Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer) { retu
 Result<std::vector<RouteInfo>> routes_from_answer(Result<HttpAnswer> got) {
   if (!got) return Failure{got.error()};
   const long status = got.value().status;
-  simdjson::padded_string storage;
-  Result<element> doc = document(got.value().body, storage);
+  Result<element> doc = json_reader::read_document(got.value().body);
   got.value().body = std::string();  // the bytes are released once read
   if (status >= 400) {
     const std::optional<std::string_view> code = doc ? string_of(member(doc.value(), "code")) : std::nullopt;

@@ -3,8 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "services/http.h"
 #include "services/result.h"
 #include "services/route_info.h"
@@ -25,10 +23,10 @@ Turn turn_of(std::string_view modifier);
 void describe_step(const std::string& type, const std::string& modifier, const std::string& name,
                    unsigned long long exit, Step& step);
 
-// The itineraries of a routing answer's bytes, or why there are none ("réponse illisible" when they are not JSON).
+// The itineraries of a routing answer's bytes, or why there are none: "réponse illisible" when they are
+// not JSON or are JSON the reader does not take (json_reader.h: a byte-order mark, an integer beyond
+// 64 bits, a nesting too deep).
 Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view answer);
-// The same of a document already read (written back and read again).
-Result<std::vector<RouteInfo>> parse_routes(const nlohmann::json& answer);
 
 // The router's answer as the route thread gets it, status and body: a 4xx body naming a refusal is read
 // as an answer, any other failing status is only that status.

@@ -177,8 +177,8 @@ TEST(FuzzRegressionTile, BombsHoldAtMostSixteenMegabytes) {
 // The router's coordinates are not checked against the poles; a latitude beyond them took the haversine
 // sum out of 0…1, and the itinerary's distances became NaN.
 TEST(FuzzRegressionRoutes, LatitudesBeyondThePolesStillGiveDistances) {
-  const Result<std::vector<RouteInfo>> routes = parse_routes(nlohmann::json::parse(
-      R"({"code":"Ok","routes":[{"geometry":{"coordinates":[[60,100],[1,10555555555555555550]]}}]})"));
+  const Result<std::vector<RouteInfo>> routes = routes_from_bytes(
+      R"({"code":"Ok","routes":[{"geometry":{"coordinates":[[60,100],[1,10555555555555555550]]}}]})");
   ASSERT_TRUE(routes);
   const RouteInfo& route = routes.value()[0];
   EXPECT_EQ(route.cumulative[0], 0);

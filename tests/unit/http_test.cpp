@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -19,6 +17,7 @@
 
 #include "services/curl/transfer_phrase.h"
 #include "services/http_errors.h"
+#include "services/place_search.h"
 #include "realmap/tiles.h"
 #include "support/tile_server.h"
 
@@ -204,20 +203,22 @@ TEST(Http, CancelFlagAbortsAStalledTransferAtOnce) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// A JSON answer downloaded and read, as the search thread does it (places_from_answer over http_get).
 TEST(HttpJson, ParsesOneDocument) {
   TileServer server;
   server.answer("/doc", 200, R"([{"lat": "48.85", "lon": "2.35"}, 3])", "application/json");
-  Result<nlohmann::json> r = http_json(server.base() + "doc");
+  Result<std::vector<PlaceHit>> r = places_from_answer(http_get(server.base() + "doc"));
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r.value()[0]["lat"], "48.85");
-  EXPECT_EQ(r.value()[1], 3);
+  ASSERT_EQ(r.value().size(), 1u);
+  EXPECT_NEAR(lat_of(r.value()[0].pos), 48.85, 1e-9);
+  EXPECT_NEAR(lon_of(r.value()[0].pos), 2.35, 1e-9);
 }
 
 TEST(HttpJson, ABodyThatIsNotJsonIsUnreadable) {
   TileServer server;
   for (std::string body : {"<html>oups</html>", "{\"a\": 1", "", "[1] [2]", "\xff\xfe"}) {
     server.answer("/doc", 200, body, "application/json");
-    Result<nlohmann::json> r = http_json(server.base() + "doc");
+    Result<std::vector<PlaceHit>> r = places_from_answer(http_get(server.base() + "doc"));
     ASSERT_FALSE(r) << body;
     EXPECT_EQ(r.error(), "réponse illisible") << body;
   }
@@ -225,12 +226,12 @@ TEST(HttpJson, ABodyThatIsNotJsonIsUnreadable) {
 
 TEST(HttpJson, TransferErrorPassesThroughUnchanged) {
   TileServer server;
-  Result<nlohmann::json> r = http_json(server.base() + "status/404");
+  Result<std::vector<PlaceHit>> r = places_from_answer(http_get(server.base() + "status/404"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), http_get(server.base() + "status/404").error());
 }
 
-// What the user reads for each way a request can fail, as the panel's lines take it from http_json.
+// What the user reads for each way a request can fail, as the panel's lines take it from a search.
 // Every case fails at once but the time-out, and none leaves the machine: the unknown host has a
 // label longer than DNS allows, which the resolver refuses without asking any server.
 TEST(HttpPhrases, EachFailureOfARealTransferReadsAsItsFrenchPhrase) {
@@ -269,7 +270,7 @@ TEST(HttpPhrases, EachFailureOfARealTransferReadsAsItsFrenchPhrase) {
   };
   for (const Case& c : cases) {
     const auto start = Clock::now();
-    Result<nlohmann::json> r = http_json(c.url, c.options);
+    Result<std::vector<PlaceHit>> r = places_from_answer(http_get(c.url, c.options));
     const auto took = Clock::now() - start;
     ASSERT_FALSE(r) << c.url;
     EXPECT_EQ(r.error(), c.phrase) << c.url;

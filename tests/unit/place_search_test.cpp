@@ -16,8 +16,6 @@
 
 namespace {
 
-using nlohmann::json;
-
 const WorldPoint paris = world_from_lon_lat(2.3522, 48.8566);
 
 TEST(PercentEncode, KeepsUnreservedAsciiAndEscapesEveryOtherUtf8Byte) {
@@ -110,7 +108,7 @@ TEST(PlaceFromResult, DropsResultsWithoutDecimalStringsForLatAndLon) {
       R"(["48.85", "2.35"])",
       R"("48.85,2.35")",
   };
-  for (const char* text : dropped) EXPECT_FALSE(place_from_result(json::parse(text))) << text;
+  for (const char* text : dropped) EXPECT_FALSE(place_from_result(text)) << text;
 }
 
 TEST(PlaceFromResult, NameDetailAndCategoryFromTheFieldsThatAreThere) {
@@ -132,7 +130,7 @@ TEST(PlaceFromResult, NameDetailAndCategoryFromTheFieldsThatAreThere) {
       {R"({"lat":"1","lon":"2"})", "", "", ""},
   };
   for (const Case& c : cases) {
-    std::optional<PlaceHit> hit = place_from_result(json::parse(c.result));
+    std::optional<PlaceHit> hit = place_from_result(c.result);
     ASSERT_TRUE(hit) << c.result;
     EXPECT_EQ(hit->name, c.name) << c.result;
     EXPECT_EQ(hit->detail, c.detail) << c.result;
@@ -141,13 +139,13 @@ TEST(PlaceFromResult, NameDetailAndCategoryFromTheFieldsThatAreThere) {
 }
 
 TEST(PlacesFromAnswer, KeepsTheOrderSkipsUnusableResultsAndNeedsAnArray) {
-  const json answer = json::parse(R"([
+  const char* answer = R"([
     {"lat": "45.7578", "lon": "4.832", "name": "Lyon"},
     {"lat": 43.2965, "lon": "5.3698", "name": "Marseille"},
     "not an object",
     {"lat": "-33.8688", "lon": "151.2093", "name": "Sydney"}
-  ])");
-  std::vector<PlaceHit> hits = places_from_answer(answer);
+  ])";
+  std::vector<PlaceHit> hits = places_from_bytes(answer).value();
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0].name, "Lyon");
   EXPECT_EQ(hits[1].name, "Sydney");  // results far from the view are still accepted
@@ -155,7 +153,7 @@ TEST(PlacesFromAnswer, KeepsTheOrderSkipsUnusableResultsAndNeedsAnArray) {
   EXPECT_NEAR(lon_of(hits[1].pos), 151.2093, 1e-9);
 
   for (const char* other : {R"({"lat": "1", "lon": "2"})", "null", "3", R"("[]")", "[]"})
-    EXPECT_TRUE(places_from_answer(json::parse(other)).empty()) << other;
+    EXPECT_TRUE(places_from_bytes(other).value().empty()) << other;
 }
 
 TEST(ReverseLabel, FirstThreePiecesUntrimmed) {
@@ -171,7 +169,43 @@ TEST(ReverseLabel, FirstThreePiecesUntrimmed) {
       {R"({"display_name": 5})", std::nullopt},
       {R"(["display_name"])", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(reverse_label(json::parse(c.answer)), c.label) << c.answer;
+  for (const Case& c : cases) EXPECT_EQ(label_from_bytes(c.answer), c.label) << c.answer;
+}
+
+// Bytes the reader does not take, JSON or not, are "réponse illisible" for a search and no label for a
+// reverse lookup; a failed transfer's phrase passes through.
+TEST(GeocoderAnswers, UnreadableBytesAndFailedTransfers) {
+  const std::string place = R"({"lat": "48.85", "lon": "2.35", "display_name": "Paris, France"})";
+  const std::string unreadable[] = {
+      "",
+      "<html>portail captif</html>",
+      "[" + place,
+      "[" + place + "] x",
+      "\xEF\xBB\xBF[" + place + "]",                                         // a byte-order mark
+      R"([{"lat": "48.85", "lon": "2.35", "place_id": 123456789012345678901234567890}])",  // beyond 64 bits
+      R"([{"lat": "48.85", "lon": "2.35", "place_id": -9223372036854775809}])",
+      std::string(70'000, '[') + std::string(70'000, ']'),                     // nested too deep
+      "[\"\xff\"]",
+  };
+  for (const std::string& bytes : unreadable) {
+    const std::string what = bytes.substr(0, 60);
+    const Result<std::vector<PlaceHit>> hits = places_from_bytes(bytes);
+    ASSERT_FALSE(hits) << what;
+    EXPECT_EQ(hits.error(), "réponse illisible") << what;
+    EXPECT_EQ(places_from_answer(bytes).error(), "réponse illisible") << what;
+    EXPECT_FALSE(place_from_result(bytes)) << what;
+    EXPECT_EQ(label_from_bytes(bytes), std::nullopt) << what;
+  }
+  // The limits themselves still read.
+  const Result<std::vector<PlaceHit>> edge =
+      places_from_bytes(R"([{"lat": "48.85", "lon": "2.35", "a": 18446744073709551615, "b": -9223372036854775808}])");
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(edge.value().size(), 1u);
+
+  EXPECT_EQ(places_from_answer(Failure{"serveur injoignable"}).error(), "serveur injoignable");
+  EXPECT_EQ(label_from_answer(Failure{"serveur injoignable"}), std::nullopt);
+  EXPECT_EQ(label_from_answer(std::string(R"({"display_name": "A, B, C, D"})")), "A, B, C");
+  EXPECT_EQ(places_from_answer(std::string("[" + place + "]")).value()[0].name, "Paris");
 }
 
 TEST(RenameFromLabel, FirstPieceNamesTheRestIsTheAddressLine) {
@@ -197,12 +231,12 @@ TEST(RenameFromLabel, FirstPieceNamesTheRestIsTheAddressLine) {
 
 
 TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
-  std::optional<json> v2 = sample("nominatim_search_jsonv2_docs.json");
-  std::optional<json> v1 = sample("nominatim_search_json_svg_docs.json");
-  std::optional<json> rev = sample("nominatim_reverse_jsonv2_docs.json");
+  std::optional<std::string> v2 = sample_bytes("nominatim_search_jsonv2_docs.json");
+  std::optional<std::string> v1 = sample_bytes("nominatim_search_json_svg_docs.json");
+  std::optional<std::string> rev = sample_bytes("nominatim_reverse_jsonv2_docs.json");
   ASSERT_TRUE(v2 && v1 && rev);
 
-  std::vector<PlaceHit> hits = places_from_answer(*v2);
+  std::vector<PlaceHit> hits = places_from_bytes(*v2).value();
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].name, "Ditsch");
   EXPECT_EQ(hits[0].detail, "Lindower Straße, Sprengelkiez, Wedding, Mitte");
@@ -210,13 +244,13 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
   EXPECT_NEAR(lat_of(hits[0].pos), 52.54274275, 1e-9);
   EXPECT_NEAR(lon_of(hits[0].pos), 13.36690305710228, 1e-9);
 
-  hits = places_from_answer(*v1);  // the older format: no "name"
+  hits = places_from_bytes(*v1).value();  // the older format: no "name"
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].name, "Kommandantenhaus");
   EXPECT_EQ(hits[0].detail, "1, Unter den Linden, Friedrichswerder, Mitte");
   EXPECT_EQ(hits[0].category, "house");
 
-  EXPECT_EQ(reverse_label(*rev), "Autopista Pedro Eugenio Aramburu, El Triángulo, Partido de Malvinas Argentinas");
+  EXPECT_EQ(label_from_bytes(*rev), "Autopista Pedro Eugenio Aramburu, El Triángulo, Partido de Malvinas Argentinas");
   std::optional<PlaceHit> picked = place_from_result(*rev);  // strings where numbers are usual elsewhere
   ASSERT_TRUE(picked);
   EXPECT_EQ(picked->category, "motorway");

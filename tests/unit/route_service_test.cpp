@@ -14,6 +14,9 @@ namespace {
 
 using nlohmann::json;
 
+// An answer built here as a document, read from its bytes as the route thread reads them.
+Result<std::vector<RouteInfo>> parse_routes(const json& answer) { return routes_from_bytes(answer.dump()); }
+
 TEST(RouteUrl, ProfileBeforeTheFixedPathAndSixDecimalsLongitudeFirst) {
   const WorldPoint from = world_from_lon_lat(2.3692, 48.8532), to = world_from_lon_lat(2.3522, 48.8566);
   const char* tail = "/route/v1/driving/2.369200,48.853200;2.352200,48.856600"
@@ -373,9 +376,10 @@ TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
 
 }  // namespace
 
-// The answer's bytes read straight into itineraries: what JSON allows reads as it always has (a byte-order
-// mark, an integer past 64 bits, a key written twice: the last counts), what is not JSON is unreadable.
-TEST(RoutesFromBytes, ReadWhatJsonAllowsAsBeforeAndRefuseTheRest) {
+// The answer's bytes read straight into itineraries: a key written twice counts its last, integers read to
+// the limits of 64 bits; what is not JSON is unreadable, and so are a byte-order mark, an integer beyond
+// 64 bits and a nesting deeper than the reader takes.
+TEST(RoutesFromBytes, ReadWhatTheReaderTakesAndRefuseTheRest) {
   const std::string route =
       R"({"geometry":{"coordinates":[[2.35,48.85],[2.36,48.86]]},"duration":%D,"legs":[{"summary":"A","steps":[)"
       R"({"name":"Rue","distance":100,"duration":10,"maneuver":{"type":"roundabout","exit":%E}}]}]})";
@@ -390,14 +394,10 @@ TEST(RoutesFromBytes, ReadWhatJsonAllowsAsBeforeAndRefuseTheRest) {
   EXPECT_EQ(plain.value()[0].duration, 600);
   EXPECT_EQ(plain.value()[0].steps[0].text, "Au rond-point, prenez la 2e sortie vers Rue");
 
-  Result<std::vector<RouteInfo>> bom = routes_from_bytes("\xEF\xBB\xBF" + answer("600", "2"));
-  ASSERT_TRUE(bom);
-  EXPECT_EQ(bom.value()[0].duration, 600);
-
-  Result<std::vector<RouteInfo>> big = routes_from_bytes(answer("123456789012345678901234567890", "18446744073709551615"));
-  ASSERT_TRUE(big);
-  EXPECT_EQ(big.value()[0].duration, 123456789012345678901234567890.0);
-  EXPECT_EQ(big.value()[0].steps[0].text, "Au rond-point, prenez la 18446744073709551615e sortie vers Rue");
+  Result<std::vector<RouteInfo>> widest = routes_from_bytes(answer("-9223372036854775808", "18446744073709551615"));
+  ASSERT_TRUE(widest);
+  EXPECT_EQ(widest.value()[0].duration, -9223372036854775808.0);
+  EXPECT_EQ(widest.value()[0].steps[0].text, "Au rond-point, prenez la 18446744073709551615e sortie vers Rue");
 
   Result<std::vector<RouteInfo>> twice = routes_from_bytes(R"({"code":"NoRoute","code":"Ok","routes":[)" +
                                                            route.substr(0, route.find("%D")) + R"(1,"duration":2})" +
@@ -405,10 +405,15 @@ TEST(RoutesFromBytes, ReadWhatJsonAllowsAsBeforeAndRefuseTheRest) {
   ASSERT_TRUE(twice);
   EXPECT_EQ(twice.value()[0].duration, 2);
 
-  for (const std::string& broken : {std::string(), std::string("{"), answer("600", "2") + "x",
-                                    answer("1e400", "2"), std::string("{\"code\":\"\xff\"}")}) {
+  for (const std::string& broken :
+       {std::string(), std::string("{"), answer("600", "2") + "x", answer("1e400", "2"),
+        std::string("{\"code\":\"\xff\"}"), "\xEF\xBB\xBF" + answer("600", "2"),
+        answer("123456789012345678901234567890", "2"), answer("600", "18446744073709551616"),
+        answer("-9223372036854775809", "2"),
+        R"({"code":"Ok","deep":)" + std::string(70'000, '[') + std::string(70'000, ']') + R"(,"routes":[)" +
+            route.substr(0, route.find("%D")) + "1}]}"}) {
     Result<std::vector<RouteInfo>> r = routes_from_bytes(broken);
-    ASSERT_FALSE(r) << broken;
-    EXPECT_EQ(r.error(), "réponse illisible") << broken;
+    ASSERT_FALSE(r) << broken.substr(0, 80);
+    EXPECT_EQ(r.error(), "réponse illisible") << broken.substr(0, 80);
   }
 }
