@@ -4,6 +4,11 @@
 // through two lane threads per tile host, so that at most two requests, and two connections, are open
 // to one host at any time however many workers miss the cache; a worker waits for its lane meanwhile.
 // Each lane thread keeps its own HTTP handle, so its connection is reused from tile to tile.
+// Idle threads sleep until they have work or are asked to stop: a worker on the queue's condition
+// variable, a lane on its own; the crew's stop and the network's stop wake them all.
+#include <pthread.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -36,13 +41,26 @@ std::string authority(const std::string& url) {
   return a;
 }
 
+// The threads' names, as the system shows them (at most 15 bytes).
+constexpr const char* worker_name = "tile-worker";
+constexpr const char* lane_name = "tile-lane";
+
 }  // namespace
 
+void TileQueue::Lock::unlock() {
+  const size_t left = queue_.keys.size();
+  queue_.guard.unlock();
+  for (size_t i = 0; i < std::min<size_t>(left, TileLayer::worker_count); ++i) queue_.queued.notify_one();
+}
+
 struct TileCrew {
-  TileConfig config;
-  std::shared_ptr<TileQueue> queue;
-  Sender<Resp> tx;
-  std::function<void()> repaint;
+  TileCrew(TileConfig c, std::shared_ptr<TileQueue> q, Sender<Resp> t, std::function<void()> r)
+      : config(std::move(c)), queue(std::move(q)), tx(std::move(t)), repaint(std::move(r)) {}
+
+  const TileConfig config;
+  const std::shared_ptr<TileQueue> queue;
+  const Sender<Resp> tx;
+  const std::function<void()> repaint;
   std::atomic<bool> stop{false};
 
   std::mutex mutex;                 // guards everything below
@@ -50,6 +68,9 @@ struct TileCrew {
   int running = 0;
   std::map<std::string, std::unique_ptr<Lane>> lanes;
   std::vector<std::thread> lane_threads;
+
+  // Last, so that it goes first: the network's stop wakes the sleeping threads while the crew is whole.
+  StopListener network_stop{[this] { wake_all(); }};
 
   bool stopped() const { return stop.load() || network_stopped(); }
 
@@ -59,12 +80,13 @@ struct TileCrew {
     return o;
   }
 
-  // Starts a thread counted in `running` and in the process's census. Call with `mutex` held.
+  // Starts a thread named `name`, counted in `running` and in the process's census. Call with `mutex` held.
   template <class F>
-  bool launch(std::vector<std::thread>& into, F body) {
+  bool launch(std::vector<std::thread>& into, const char* name, F body) {
     try {
-      into.emplace_back([ticket = InFlight(), body = std::move(body)]() mutable {
+      into.emplace_back([ticket = InFlight(), name, body = std::move(body)]() mutable {
         InFlight mine = std::move(ticket);
+        pthread_setname_np(pthread_self(), name);
         body();
         release_thread_client();
       });
@@ -81,19 +103,24 @@ struct TileCrew {
     changed.notify_all();
   }
 
-  void nap(std::chrono::milliseconds d) {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, d, [&] { return stop.load(); });
-  }
-
-  void request_stop() {
-    stop.store(true);
+  // Every sleeping thread reads its stop condition again. Each is notified under the lock it sleeps
+  // with, so that a thread about to sleep cannot miss it.
+  void wake_all() {
+    {
+      std::lock_guard lock(queue->guard);
+      queue->queued.notify_all();
+    }
     std::lock_guard lock(mutex);
     changed.notify_all();
     for (auto& [host, lane] : lanes) {
       std::lock_guard lane_lock(lane->mutex);
       lane->wake.notify_all();
     }
+  }
+
+  void request_stop() {
+    stop.store(true);
+    wake_all();
   }
 
   Lane* lane_for(const std::string& host, const std::shared_ptr<TileCrew>& self) {
@@ -105,7 +132,7 @@ struct TileCrew {
       Lane* lane = it->second.get();
       int started = 0;
       for (int i = 0; i < TileLayer::downloads_per_host; ++i)
-        started += launch(lane_threads, [self, lane] { self->run_lane(*lane); }) ? 1 : 0;
+        started += launch(lane_threads, lane_name, [self, lane] { self->run_lane(*lane); }) ? 1 : 0;
       if (started == 0) lane->closed = true;
     }
     return it->second.get();
@@ -132,8 +159,7 @@ struct TileCrew {
       std::shared_ptr<Download> job;
       {
         std::unique_lock lock(lane.mutex);
-        // Polled as well, since the process-wide stop flag does not notify.
-        while (lane.pending.empty() && !stopped()) lane.wake.wait_for(lock, std::chrono::milliseconds(20));
+        lane.wake.wait(lock, [&] { return !lane.pending.empty() || stopped(); });
         if (stopped()) {
           lane.closed = true;
           for (auto& p : lane.pending) p->done.set_value(Failure{"tile loading stopped"});
@@ -150,20 +176,16 @@ struct TileCrew {
 
   void run_worker(const std::shared_ptr<TileCrew>& self) {
     const TileFetch fetch = [this, &self](const std::string& url) { return download(url, self); };
-    while (!stopped()) {
-      std::optional<TileKey> key;
+    for (;;) {
+      TileKey key;
       {
-        std::lock_guard lock(queue->mutex);
-        if (!queue->keys.empty()) {
-          key = queue->keys.back();
-          queue->keys.pop_back();
-        }
+        std::unique_lock lock(queue->guard);
+        queue->queued.wait(lock, [&] { return !queue->keys.empty() || stopped(); });
+        if (stopped()) break;
+        key = queue->keys.back();
+        queue->keys.pop_back();
       }
-      if (!key) {
-        nap(std::chrono::milliseconds(15));  // the queue is polled, not signalled
-        continue;
-      }
-      if (!tx.send(fetch_tile(*key, config, fetch))) break;  // the map is gone
+      if (!tx.send(fetch_tile(key, config, fetch))) break;  // the map is gone
       if (repaint) repaint();
     }
     thread_ended();
@@ -178,13 +200,10 @@ void TileLayer::start_workers(Sender<Resp> tx, std::function<void()> repaint, Ti
   if (workers_started) return;
   workers_started = true;
   shared_host_ = authority(config.tile_url) == authority(config.satellite_url);
-  crew_ = std::make_shared<TileCrew>();
-  crew_->config = std::move(config);
-  crew_->queue = queue;
-  crew_->tx = std::move(tx);
-  crew_->repaint = std::move(repaint);
+  crew_ = std::make_shared<TileCrew>(std::move(config), queue, std::move(tx), std::move(repaint));
   std::lock_guard lock(crew_->mutex);
-  for (int i = 0; i < worker_count; ++i) crew_->launch(workers, [crew = crew_] { crew->run_worker(crew); });
+  for (int i = 0; i < worker_count; ++i)
+    crew_->launch(workers, worker_name, [crew = crew_] { crew->run_worker(crew); });
 }
 
 bool TileLayer::stop_workers(std::chrono::milliseconds bound) {

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -49,10 +50,32 @@ double retry_delay(int failures);
 // "Carte indisponible — nouvel essai dans N s", N the whole seconds left (rounded up), never negative.
 std::string outage_text(double seconds);
 
-// Keys the view wants, nearest to the view's centre at the back; workers take from the back.
+// Keys the view wants, nearest to the view's centre at the back; workers take from the back. Whoever
+// reads or changes `keys` holds `mutex`. An idle worker sleeps until a key is queued or it is asked to
+// stop: releasing `mutex` with keys left wakes that many sleeping workers, so that the pass, which
+// rewrites the queue every frame, needs no signal of its own.
 struct TileQueue {
-  std::mutex mutex;
+  // The lock over `keys`, as std::mutex is used (std::lock_guard, std::unique_lock).
+  class Lock {
+   public:
+    explicit Lock(TileQueue& queue) : queue_(queue) {}
+    void lock() { queue_.guard.lock(); }
+    bool try_lock() { return queue_.guard.try_lock(); }
+    void unlock();
+
+   private:
+    TileQueue& queue_;
+  };
+
+  Lock mutex{*this};
   std::deque<TileKey> keys;
+  // What `mutex` locks, and what workers sleep on: a worker waits on `queued` with `guard` held.
+  std::mutex guard;
+  std::condition_variable queued;  // keys were left in the queue, or the workers are asked to stop
+
+  TileQueue() = default;
+  TileQueue(const TileQueue&) = delete;
+  TileQueue& operator=(const TileQueue&) = delete;
 };
 
 struct TileCrew;

@@ -5,7 +5,10 @@
 #include <curl/curlver.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "common/module_loader.h"
 #include "services/http_errors.h"
@@ -38,7 +41,32 @@ Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const Htt
   return t->transfer(url, options, keep_client_errors);
 }
 
+// The StopListeners' wakes, by number. Never destroyed: a listener may go while the process ends.
+struct Listeners {
+  std::mutex mutex;  // held while the wakes run, so that a listener gone is never called
+  uint64_t next = 0;
+  std::map<uint64_t, std::function<void()>> wakes;
+};
+
+Listeners& listeners() {
+  static Listeners* const instance = new Listeners;
+  return *instance;
+}
+
 }  // namespace
+
+StopListener::StopListener(std::function<void()> wake) {
+  Listeners& l = listeners();
+  std::lock_guard lock(l.mutex);
+  id_ = l.next++;
+  l.wakes.emplace(id_, std::move(wake));
+}
+
+StopListener::~StopListener() {
+  Listeners& l = listeners();
+  std::lock_guard lock(l.mutex);
+  l.wakes.erase(id_);
+}
 
 void init_network() {
   // libcurl's global start-up is thread-safe from 7.84 on (CURL_VERSION_THREADSAFE): the first request
@@ -54,6 +82,9 @@ void stop_network() {
   stopping.store(true);
   release_module_loads();  // a request waiting for the start's first frame fails at once
   interrupt_transfers();
+  Listeners& l = listeners();
+  std::lock_guard lock(l.mutex);
+  for (const auto& entry : l.wakes) entry.second();
 }
 
 bool network_stopped() { return stopping.load(); }

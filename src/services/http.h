@@ -2,6 +2,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "services/result.h"
@@ -30,9 +32,26 @@ void init_network();
 // be found or opened. For callers that time their requests and want its one load out of the count.
 bool load_network();
 
-// Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once.
+// Sets the process-wide stop flag: transfers in progress abort at once and new ones fail at once, and
+// every StopListener's `wake` runs.
 void stop_network();
 bool network_stopped();
+
+// For a thread that sleeps on its own condition variable until it has work: `wake` runs when the
+// process-wide stop flag is set, on the stopping thread, so that the sleeper reads network_stopped() in
+// its wait's condition. A flag set before the listener exists is the sleeper's own condition to read.
+// Once the destructor returns, `wake` no longer runs. Neither make nor destroy one while holding a lock
+// that `wake` takes.
+class StopListener {
+ public:
+  explicit StopListener(std::function<void()> wake);
+  StopListener(const StopListener&) = delete;
+  StopListener& operator=(const StopListener&) = delete;
+  ~StopListener();
+
+ private:
+  uint64_t id_;
+};
 
 // Wakes every transfer in progress so that it reads its `cancel` flag now.
 void interrupt_transfers();
@@ -53,4 +72,3 @@ struct HttpAnswer {
 // service that explains its refusals there. A 5xx status and every other failure stay failures; the
 // size limit and the time-out are the same.
 Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options = {});
-

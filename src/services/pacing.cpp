@@ -26,8 +26,12 @@ struct Queue {
 
 struct Turns {
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable changed;  // a turn was given or given up, or the network is stopping
   std::unordered_map<std::string, Queue> queues;  // nodes stay where they are as the table grows
+  StopListener stopping{[this] {
+    std::lock_guard lock(mutex);
+    changed.notify_all();
+  }};
 };
 
 // Never destroyed: request threads may still be waiting while the process ends.
@@ -49,12 +53,12 @@ bool wait_turn(const std::string& service, const std::function<bool()>& still_wa
   Queue& q = t.queues[service];
   const uint64_t ticket = q.issued++;
   held = nullptr;
-  // Slices of at most 50 ms, so that a stopping network ends the wait soon. The due time is read
-  // again after each one: the previous request may have left later than its turn.
+  // A stopping network ends the wait at once. The due time is read again after each wait: the previous
+  // request may have left later than its turn.
   while (!network_stopped()) {
     const clock_type::time_point now = clock_type::now();
     if (q.served != ticket) {
-      t.changed.wait_until(lock, now + std::chrono::milliseconds(50));
+      t.changed.wait(lock);
       continue;
     }
     if (still_wanted && !still_wanted()) {
@@ -72,7 +76,7 @@ bool wait_turn(const std::string& service, const std::function<bool()>& still_wa
       t.changed.notify_all();
       return true;
     }
-    t.changed.wait_until(lock, std::min(due, now + std::chrono::milliseconds(50)));
+    t.changed.wait_until(lock, due);
   }
   return true;  // the transfer fails at once
 }

@@ -814,6 +814,48 @@ TEST(TilePipeline, StopsQuicklyWhileInsideStalledRequests) {
   EXPECT_TRUE(p.layer.workers.empty());
 }
 
+// Context switches of this process's threads called `name`, voluntary or not, by thread id.
+std::map<int, long> switches_of(const std::string& name) {
+  std::map<int, long> out;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string called;
+    if (!std::getline(comm, called) || called != name) continue;
+    std::ifstream status(task.path() / "status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stol(line.substr(line.find(':') + 1));
+    out[std::stoi(task.path().filename().string())] = total;
+  }
+  return out;
+}
+
+// With the view filled, the six workers and the host's two lanes sleep until there is work: over a
+// second they are hardly ever scheduled, where waking to look every few milliseconds costs hundreds.
+TEST(TilePipeline, IdleWorkersAndLanesSleep) {
+  const std::map<int, long> older_workers = switches_of("tile-worker"), older_lanes = switches_of("tile-lane");
+  auto mine = [](const std::string& name, const std::map<int, long>& older) {
+    std::map<int, long> now = switches_of(name);
+    std::erase_if(now, [&](const auto& entry) { return older.contains(entry.first); });
+    return now;
+  };
+  TileServer server;
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), "", {}});
+  ASSERT_TRUE(p.fill(paris, 13));
+  p.frame(paris, 13);
+  std::this_thread::sleep_for(100ms);
+  const std::map<int, long> workers = mine("tile-worker", older_workers), lanes = mine("tile-lane", older_lanes);
+  ASSERT_EQ(workers.size(), 6u);
+  ASSERT_EQ(lanes.size(), 2u);
+  std::this_thread::sleep_for(1s);
+  long woken = 0;
+  for (const auto& [tid, count] : mine("tile-worker", older_workers)) woken += count - workers.at(tid);
+  for (const auto& [tid, count] : mine("tile-lane", older_lanes)) woken += count - lanes.at(tid);
+  EXPECT_LE(woken, 8) << "context switches of the idle crew's 8 threads over 1 s";
+}
+
 // The tile host refuses connections for 40 s, then serves again. On the retry clock: the view fails
 // at once, is asked again at 30 s (refused again), and at 90 s, 50 s after the host's return, every
 // tile comes in. Each tile is asked for once per retry, and the host sees each exactly once.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "services/http.h"
+#include "services/pacing.h"
 #include "realmap/tiles.h"
 #include "support/tile_server.h"
 
@@ -104,6 +105,34 @@ TEST(JobsDeathTest, ShutdownWhileInsideStalledRequestsEndsCleanly) {
         const auto took = Clock::now() - start;
         server.stop();
         std::exit(all && took < 500ms ? 0 : 1);
+  };
+  EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "");
+}
+
+// The end of the process while every background thread sleeps with nothing to do: tile workers with an
+// empty queue, the lanes of a host they downloaded from, a request waiting a minute for its turn. The
+// stop flag wakes each of them, and they end within the bound.
+TEST(JobsDeathTest, ShutdownEndsSleepingThreadsAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto scenario = [] {
+        init_network();
+        TileServer server;
+        auto [tx, rx] = make_channel<Resp>();
+        TileLayer tiles;
+        tiles.start_workers(tx, nullptr, TileConfig{server.base(), server.base(), "", {}});
+        {
+          std::lock_guard lock(tiles.queue->mutex);
+          tiles.queue->keys.push_back(TileKey{false, 3, 1, 2});
+        }
+        if (!rx.wait_until(Clock::now() + 5s)) std::exit(2);  // the lanes exist and are idle again
+        const std::string service = "http://127.0.0.1:1/paced";
+        wait_turn(service, 60s);
+        start_background([service] { wait_turn(service, 60s); });
+        std::this_thread::sleep_for(200ms);  // every thread asleep
+        const auto start = Clock::now();
+        const bool all = shutdown_network(2s) && tiles.stop_workers(100ms);
+        const auto took = Clock::now() - start;
+        std::exit(all && took < 300ms ? 0 : 1);
   };
   EXPECT_EXIT(scenario(), testing::ExitedWithCode(0), "");
 }
