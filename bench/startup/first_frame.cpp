@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "shell/ravelune_app.h"
-#include "common/module_loader.h"
 #include "platform/window.h"
 #include "services/http.h"
 #include "services/jobs.h"
@@ -24,7 +23,6 @@ int main() {
   // As main.cpp does; RAVELUNE_BENCH_BAKE set, the fonts bake without their cached atlas (a first start).
   std::unique_ptr<FontBake> fonts = start_font_bake(std::getenv("RAVELUNE_BENCH_BAKE") ? "" : cache_root() + "/fonts");
   init_network();
-  hold_module_loads();
   WindowOptions options{"Ravelune — navigation communautaire", 1360, 840, 960, 620, true};
   Clock::time_point created, first_begin, second_begin;
   int frames = 0;
@@ -36,7 +34,6 @@ int main() {
       if (frames == 2) {
         // The first frame has been rendered and swapped: the window shows the app.
         second_begin = Clock::now();
-        release_module_loads();
         frame.host.close();
       }
       app->ui(frame);

@@ -169,9 +169,7 @@ std::string atlas_file_path(const std::string& atlas_folder, float pixel_scale) 
 }
 
 FontLoad locate_fonts(FontFiles& files) {
-  // Part of what the first frame needs: not held back with the loads that wait for it.
-  static const FontLocator* const locator =
-      load_module_table<FontLocator>(font_locator_file, font_locator_entry, ModuleLoad::now);
+  static const FontLocator* const locator = load_module_table<FontLocator>(font_locator_file, font_locator_entry);
   FontLoad out;
   files = FontFiles{};
   if (!locator)
