@@ -33,8 +33,8 @@ void BM_FrameWholeParisWithStreetNames(benchmark::State& state) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
   ImGui::GetIO().DisplaySize = ImVec2(3200, 2000);  // the whole city at a zoom above 0.45
-  app->zoom = 0.46f;
-  app->view_center = Vec2{app->city.width / 2, app->city.height / 2};
+  app->sim.zoom = 0.46f;
+  app->sim.view_center = Vec2{app->sim.city.width / 2, app->sim.city.height / 2};
   run_frames(state, h, *app);
 }
 BENCHMARK(BM_FrameWholeParisWithStreetNames)->Unit(benchmark::kMicrosecond);

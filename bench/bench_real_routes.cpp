@@ -111,8 +111,8 @@ void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itine
     auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
     RealMap& rm = app->realmap;
     rm.tiles.workers_started = true;  // no workers: the table is filled by hand
-    rm.routes = itineraries;
-    rm.dest = PlaceHit{"Roissy", "", "", rm.routes[0].points.back()};
+    rm.set_routes(itineraries);
+    rm.dest = PlaceHit{"Roissy", "", "", rm.routes()[0].points.back()};
     rm.start_nav();
     rm.nav->progress = 1500;
     const RouteInfo& route = rm.nav->route;
@@ -187,9 +187,9 @@ void BM_FrameRealMapItinerariesListed(benchmark::State& state) {
       state.SkipWithError("the generated answer did not give three itineraries");
       return;
     }
-    rm.routes = parsed.value();
-    rm.place = rm.dest = PlaceHit{"Roissy", "", "", rm.routes[0].points.back()};
-    const RouteInfo& route = rm.routes[0];
+    rm.set_routes(parsed.value());
+    rm.place = rm.dest = PlaceHit{"Roissy", "", "", rm.routes()[0].points.back()};
+    const RouteInfo& route = rm.routes()[0];
     static constexpr ReportKind kinds[] = {ReportKind::Police, ReportKind::Danger, ReportKind::Jam,
                                            ReportKind::Accident, ReportKind::Closed};
     for (int i = 0; i < 30; ++i)

@@ -50,7 +50,8 @@ BENCHMARK(fastest_across_largest_city)->Unit(benchmark::kMicrosecond);
 
 // Maison → Travail as the side panel asks for it, with the city's eight start-up reports.
 void compute_options_maison_travail(benchmark::State& state, size_t index) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.cities = cities::all();
   app.load_city(index);
   app.dest_node = app.city.places[1].node;

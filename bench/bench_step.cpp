@@ -13,7 +13,8 @@ namespace {
 // A trip under way across the catalogue's first city, 40 reports on the map, none of them closing
 // the booked route, the car in the middle of a long edge.
 struct Scene {
-  SimCity app;
+  Session session;
+  SimCity app{session};
 
   Scene() {
     app.cities = cities::all();
@@ -43,7 +44,7 @@ struct Scene {
     }
     app.next_spawn = 1e12;
     app.check_reroute();  // settle on the fastest way under these reports before measuring
-    app.toasts.clear();
+    app.session.clear_toasts();
   }
 };
 
@@ -65,7 +66,7 @@ void step_with_reroute_check(benchmark::State& state) {
     app.progress = progress;
     app.speed = speed;
   }
-  if (app.upcoming != upcoming || app.reports.size() != reports || !app.driving || !app.toasts.empty())
+  if (app.upcoming != upcoming || app.reports.size() != reports || !app.driving || !app.session.toasts().empty())
     state.SkipWithError("the step changed the scene");
   state.counters["reports"] = static_cast<double>(app.reports.size());
   state.counters["edges_ahead"] = static_cast<double>(app.upcoming.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "kit/frame_box.h"
 #include "kit/palette.h"
 #include "community/report.h"
+#include "community/toast.h"
 #include "kit/widgets.h"
 #include "kit/screen_rect.h"
 #include "route/turn.h"
@@ -59,9 +61,24 @@ AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distan
 AlertAnswer alert_card(const char* id, ScreenRect map, const Palette& pal, ReportKind kind, float distance,
                        std::string_view author, std::string_view age, uint32_t thanks);
 
+// A map whose reports the alert card tells: its reports (each with an id, kind, author, creation time
+// and thanks), its simulated clock, and the user's three answers.
+template <class Mode>
+concept AnsweredReports = requires(Mode& mode, uint32_t id) {
+  { mode.reports[0].id } -> std::convertible_to<uint32_t>;
+  { mode.reports[0].kind } -> std::convertible_to<ReportKind>;
+  { mode.reports[0].author } -> std::convertible_to<std::string_view>;
+  { mode.reports[0].created } -> std::convertible_to<double>;
+  { mode.reports[0].thanks } -> std::convertible_to<uint32_t>;
+  { mode.clock } -> std::convertible_to<double>;
+  mode.thank_report(id);
+  mode.confirm_report(id);
+  mode.remove_report(id);
+};
+
 // The alert card about the report `target` names in the mode's `reports`, aged by the mode's `clock`;
 // the answer clicked goes at once to the mode's thank_report, confirm_report or remove_report.
-template <class Mode>
+template <AnsweredReports Mode>
 void alert_area(const char* id, ScreenRect map, const Palette& pal, Mode& mode, const AlertTarget& target) {
   const auto& r = mode.reports[target.index];
   const uint32_t report = r.id;  // an answer may remove the report
@@ -92,9 +109,8 @@ std::optional<ReportKind> report_menu(const char* id, const char* grid_id, ImVec
 // One toast as a card: its colour dot and its text; callers stack them oldest first.
 void toast_card(std::string_view text, Rgba color, const Palette& pal);
 
-// Every toast of a mode (oldest first) as cards stacked 6 points apart in one area; nothing when empty.
-template <class ToastList>
-void toast_stack(const char* id, ImVec2 pos, const ToastList& toasts, const Palette& pal) {
+// Every toast (oldest first) as cards stacked 6 points apart in one area; nothing when empty.
+inline void toast_stack(const char* id, ImVec2 pos, const std::vector<Toast>& toasts, const Palette& pal) {
   if (toasts.empty()) return;
   begin_area(id, pos, ImVec2(0.5f, 1));
   for (size_t i = 0; i < toasts.size(); ++i) {
@@ -112,8 +128,18 @@ struct ZoomCardAnswer {
 };
 ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal);
 
-// The zoom card at the top right of a map, its answer sent to the map's zoom_in, zoom_out and recentre.
+// A map the zoom card drives: where it lies, whether it follows the car, and its three zoom actions.
 template <class Map>
+concept ZoomableMap = requires(Map& map) {
+  { map.map_rect } -> std::convertible_to<ScreenRect>;
+  { map.follow } -> std::convertible_to<bool>;
+  map.zoom_in();
+  map.zoom_out();
+  map.recentre();
+};
+
+// The zoom card at the top right of a map, its answer sent to the map's zoom_in, zoom_out and recentre.
+template <ZoomableMap Map>
 void zoom_control(const char* id, const char* recentre_id, Map& map, const Palette& pal) {
   const ScreenRect& m = map.map_rect;
   const ZoomCardAnswer z = zoom_card(id, recentre_id, ImVec2(m.max.x - 62, m.min.y + 16), map.follow, pal);

@@ -23,10 +23,8 @@ class Host {
   virtual ~Host() = default;
 
   // Window commands.
-  virtual void paint_while_hidden() = 0;                   // keep painting when hidden or covered
   virtual void request_screenshot(CaptureCallback deliver) = 0;  // deliver may run after this frame
   virtual void close() = 0;
-  virtual void request_repaint() = 0;                      // from the interface thread
 
   // Texture factory: straight RGBA rows, top row first; linear filtering, clamped edges.
   virtual ImTextureID create_texture(const uint8_t* rgba, int width, int height) = 0;

@@ -28,9 +28,19 @@ struct MapInput {
   ImVec2 zoom_anchor(bool follow) const { return pointer_known && !follow ? pointer : centre; }
 };
 
+// Points of scroll one notch of the wheel counts as, on both maps.
+inline constexpr float wheel_points_per_notch = 50.0f;
+
+// A map zoomed by steps.
+template <class Map>
+concept SteppedZoom = requires(Map& map) {
+  map.zoom_in();
+  map.zoom_out();
+};
+
 // "+" / "=" and "−" / "-" typed this frame zoom the map one step each, in the order typed, unless a text
 // field has the keyboard (then false: the keys belong to the field).
-template <class Map>
+template <SteppedZoom Map>
 bool zoom_keys(Map& map) {
   ImGuiIO& io = ImGui::GetIO();
   if (io.WantTextInput) return false;

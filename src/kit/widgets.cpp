@@ -216,3 +216,8 @@ void spinner(float size, Rgba color) {
   dl->PathArcTo(c, r, start, start + 4.2f, 24);
   dl->PathStroke(to_imu32(color), 0, size * 0.12f);
 }
+
+void night_checkbox(Session& session) {
+  bool night = session.night();
+  if (checkbox("Mode nuit", &night)) session.set_night(night);
+}

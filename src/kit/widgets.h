@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "community/session.h"
 #include "kit/palette.h"
 #include "common/short_text.h"
 #include "common/color.h"
@@ -50,6 +51,9 @@ void apply_visuals(ImGuiStyle& style, bool night);
 // Check boxes, combos and text fields draw their frame with a 1-point edge; the three below keep that one
 // rule. The toolkit's check box, findable by tests.
 bool checkbox(const char* text, bool* value);
+
+// "Mode nuit": the session's day or night, the same setting on both maps.
+void night_checkbox(Session& session);
 
 // The toolkit's combo box, framed; EndCombo follows when it returns true (its list is open).
 bool field_combo(const char* id, const char* preview);

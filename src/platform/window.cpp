@@ -65,11 +65,8 @@ class GlfwHost final : public Host {
  public:
   explicit GlfwHost(GLFWwindow* window) : window_(window), gate_(std::make_shared<RepaintGate>()) {}
 
-  // The loop never stops drawing, hidden or not, so this needs nothing more.
-  void paint_while_hidden() override {}
   void request_screenshot(CaptureCallback deliver) override { pending_capture_ = std::move(deliver); }
   void close() override { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
-  void request_repaint() override {}  // the loop repaints continuously
 
   ImTextureID create_texture(const uint8_t* rgba, int width, int height) override {
     GLuint id = 0;

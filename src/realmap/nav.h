@@ -9,6 +9,13 @@
 #include "services/route_info.h"
 #include "services/world_point.h"
 
+// Which itinerary: the version of the list it came in (RealMap's), and its place there.
+struct ItineraryKey {
+  uint64_t list = 0;
+  size_t index = 0;
+  friend bool operator==(const ItineraryKey&, const ItineraryKey&) = default;
+};
+
 // The running drive on a real itinerary.
 struct Nav {
   RouteInfo route;        // a copy of the itinerary being driven
@@ -19,6 +26,7 @@ struct Nav {
   // Where report positions lie along `route` (`along` scans the whole polyline, and the drive, the
   // remaining time and the alert ask it for every report every frame). Emptied when `route` changes.
   mutable std::vector<std::pair<WorldPoint, std::optional<double>>> along_cache;
+  ItineraryKey key;  // what `route` is drawn under
 };
 
 // A community report on the real map.

@@ -11,7 +11,6 @@
 
 #include "community/clock.h"
 #include "community/format.h"
-#include "community/ledger.h"
 #include "realmap/real_map.h"
 #include "services/route_geometry.h"
 
@@ -51,8 +50,6 @@ std::optional<double> along_driven(const Nav& n, WorldPoint p) {
   return d;
 }
 
-Ledger ledger_of(RealMap& map) { return Ledger{map.handled, map.points, map.toasts}; }
-
 }  // namespace
 
 // [SECTION] What is left, and the arrival time
@@ -75,20 +72,20 @@ std::string RealMap::nav_arrival_time() const { return clock_time(clock, nav_rem
 // [SECTION] Starting and stopping
 
 void RealMap::start_nav() {
-  if (selected >= routes.size()) return;
-  nav = Nav{routes[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}};
+  if (selected >= routes_.size()) return;
+  nav = Nav{routes_[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}, itinerary_key(selected)};
   follow = true;
   zoom = 16.5;
   arrival.reset();
   next_report = clock + 40;
-  toast_long(toasts, "C'est parti ! Arrivée prévue à " + nav_arrival_time(), green, toast_seconds);
+  session.toast("C'est parti ! Arrivée prévue à " + nav_arrival_time(), green, toast_seconds);
 }
 
 void RealMap::stop_nav() {
   me = car_position();
   nav.reset();
   if (reroute_pending) routing = reroute_pending = false;  // its answer is for a drive that is over
-  routes.clear();
+  clear_routes();
   follow = false;
 }
 
@@ -107,13 +104,13 @@ std::vector<std::pair<Step, double>> RealMap::steps_ahead(size_t max) const {
 void RealMap::nav_step(float sim_dt) {
   if (!nav) return;
   Nav& n = *nav;
-  // 1. Slower near reports: from 40 m before one until 150 m past it.
+  // Slower near reports: from 40 m before one until 150 m past it.
   float f = 1.0f;
   for (const GeoReport& r : reports) {
     std::optional<double> d = along_driven(n, r.pos);
     if (d && n.progress - *d >= -40.0 && n.progress - *d < 150.0) f = std::min(f, speed_factor(r.kind));
   }
-  // 2. The speed of the step the car is on.
+  // The speed of the step the car is on.
   float target = 32.4f;
   if (!n.route.steps.empty()) {
     const Step* current = &n.route.steps.front();
@@ -130,9 +127,9 @@ void RealMap::nav_step(float sim_dt) {
               fmt_dur(static_cast<float>(clock - n.started)) + " · +5 points";
     me = point_at(n.route, n.route.length).pos;
     nav.reset();
-    routes.clear();
-    points += 5;
-    toast_long(toasts, "Vous êtes arrivé à destination", green, toast_seconds);
+    clear_routes();
+    session.arrived();
+    session.toast("Vous êtes arrivé à destination", green, toast_seconds);
     return;
   }
 
@@ -149,8 +146,7 @@ void RealMap::nav_step(float sim_dt) {
                                    : ReportKind::Closed;
   const std::string_view author = driver_names[rng.next() % driver_names.size()];
   push_report(kind, pos, author, 0);
-  toast_long(toasts,
-             std::string(author) + " signale : " + std::string(label(kind)) + " à " +
+  session.toast(std::string(author) + " signale : " + std::string(label(kind)) + " à " +
                  fmt_dist(static_cast<float>(d - n.progress)),
              kind_color(kind), toast_seconds);
 
@@ -194,20 +190,22 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
   std::vector<const GeoReport*> hazards;
   for (const GeoReport& r : reports)
     if (blocks(r.kind)) hazards.push_back(&r);
-  for (const RouteInfo& route : list) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const RouteInfo& route = list[i];
     bool clear = std::all_of(hazards.begin(), hazards.end(), [&](const GeoReport* h) {
       std::optional<double> d = along(route, h->pos);
       return !d || *d < 30.0;
     });
     if (!clear) continue;
     nav->route = route;
+    nav->key = ItineraryKey{++routes_version_, i};
     nav->along_cache.clear();
     nav->progress = 0;
-    toast_long(toasts, "Itinéraire recalculé pour éviter un signalement", green, toast_seconds);
+    session.toast("Itinéraire recalculé pour éviter un signalement", green, toast_seconds);
     return;
   }
-  toast_long(toasts, "Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
-  for (const GeoReport* h : hazards) handled.insert(h->id);
+  session.toast("Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
+  for (const GeoReport* h : hazards) session.set_handled(Board::RealMap, h->id);
 }
 
 // [SECTION] Demonstration
@@ -230,7 +228,7 @@ void RealMap::continue_demo() {
   }
   zoom = 16;
   view_center = car_position();
-  toast_long(toasts, "Itinéraire recalculé — 3 min gagnées grâce aux signalements", green, 60.0);
+  session.toast("Itinéraire recalculé — 3 min gagnées grâce aux signalements", green, 60.0);
 }
 
 // [SECTION] Reports: the alert, the draws, the user's answers
@@ -239,7 +237,7 @@ std::optional<AlertTarget> RealMap::alert_target() const {
   if (!nav) return std::nullopt;
   std::optional<AlertTarget> best;
   for (size_t i = 0; i < reports.size(); ++i) {
-    if (handled.count(reports[i].id)) continue;
+    if (session.handled(Board::RealMap, reports[i].id)) continue;
     std::optional<double> d = along_driven(*nav, reports[i].pos);
     if (!d) continue;
     const double ahead = *d - nav->progress;
@@ -248,7 +246,7 @@ std::optional<AlertTarget> RealMap::alert_target() const {
   return best;
 }
 
-// The user's answers and own reports earn and say what they do in the simulated city too (Ledger).
+// The user's answers and own reports go through the session, as in the simulated city.
 
 GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset) {
   const uint32_t id = next_report_id++;
@@ -258,12 +256,12 @@ GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_vie
 }
 
 void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
-  ledger_of(*this).post_mine(
-      kind, [&](std::string_view author) -> GeoReport& { return push_report(kind, pos, author, 0); });
+  session.post_mine(
+      Board::RealMap, kind, [&](std::string_view author) -> GeoReport& { return push_report(kind, pos, author, 0); });
 }
 
-void RealMap::thank_report(uint32_t id) { ledger_of(*this).thank(reports, id); }
+void RealMap::thank_report(uint32_t id) { session.thank(Board::RealMap, reports, id); }
 
-void RealMap::confirm_report(uint32_t id) { ledger_of(*this).confirm(reports, id); }
+void RealMap::confirm_report(uint32_t id) { session.confirm(Board::RealMap, reports, id); }
 
-void RealMap::remove_report(uint32_t id) { ledger_of(*this).remove(reports, id); }
+void RealMap::remove_report(uint32_t id) { session.remove(reports, id); }

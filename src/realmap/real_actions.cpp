@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/map_input.h"
 #include "realmap/city_shortcuts.h"
 #include "realmap/real_map.h"
 #include "services/place_search.h"
@@ -15,7 +16,7 @@ void RealMap::choose_shortcut(size_t index) {
   origin_label = "Centre de " + std::string(c.name);
   view_center = me;
   zoom = 13;
-  routes.clear();
+  clear_routes();
   hits.clear();
   reports.clear();
   set_place(std::nullopt);
@@ -29,15 +30,15 @@ void RealMap::clear_search() {
   searching = false;  // results of a search still in flight would undo the clearing
 }
 
-void RealMap::set_travel_mode(uint8_t next) {
+void RealMap::set_travel_mode(TravelMode next) {
   if (mode == next) return;
   mode = next;
-  if (place && (!routes.empty() || routing)) request_route(PlaceHit(*place));
+  if (place && (!routes_.empty() || routing)) request_route(PlaceHit(*place));
 }
 
-void RealMap::zoom_in() { zoom = std::clamp(zoom + 1, 3.0, 19.0); }
+void RealMap::zoom_in() { zoom = std::clamp(zoom + 1, min_zoom_level, max_zoom_level); }
 
-void RealMap::zoom_out() { zoom = std::clamp(zoom - 1, 3.0, 19.0); }
+void RealMap::zoom_out() { zoom = std::clamp(zoom - 1, min_zoom_level, max_zoom_level); }
 
 void RealMap::recentre() {
   follow = true;
@@ -52,17 +53,16 @@ void RealMap::pan_view(ImVec2 drag) {
   follow = false;
 }
 
-// The zoom is a level, log2 of the scale, one notch counting as 50 points of scroll; it stays within 3
-// to 19. An anchor at the centre (MapInput::centre, halved in float) equals cx, cy exactly: halving loses
+// The zoom is a level, log2 of the scale, and stays within its limits. An anchor at the centre (MapInput::centre, halved in float) equals cx, cy exactly: halving loses
 // no bit of the edges' float sum.
 void RealMap::wheel_zoom(float notches, ImVec2 anchor) {
-  const double v = notches * 50.0;
-  const double f = std::exp(0.003 * v);
+  const double v = notches * double(wheel_points_per_notch);
+  const double f = std::exp(wheel_zoom_rate * v);
   if (std::fabs(f - 1.0) > 0.0001) {
     const double cx = (map_rect.min.x + map_rect.max.x) / 2.0, cy = (map_rect.min.y + map_rect.max.y) / 2.0;
     const double ax = anchor.x, ay = anchor.y;
     const double k1 = std::exp2(zoom);
-    zoom = std::clamp(zoom + std::log2(f), 3.0, 19.0);
+    zoom = std::clamp(zoom + std::log2(f), min_zoom_level, max_zoom_level);
     const double k2 = std::exp2(zoom);
     view_center = WorldPoint{view_center.x + (ax - cx) / k1 - (ax - cx) / k2,
                              view_center.y + (ay - cy) / k1 - (ay - cy) / k2};
@@ -72,7 +72,7 @@ void RealMap::wheel_zoom(float notches, ImVec2 anchor) {
 void RealMap::set_position(WorldPoint point) {
   me = point;
   origin_label = "ma position";
-  routes.clear();
+  clear_routes();
   drop_route();
 }
 

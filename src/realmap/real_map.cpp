@@ -17,7 +17,7 @@ constexpr Rgba map_fill = rgb(230, 228, 222);
 constexpr double report_max_age = 1800.0;  // simulated seconds, whatever the kind
 }  // namespace
 
-RealMap::RealMap(ServiceUrls urls) : services(std::move(urls)) {
+RealMap::RealMap(ServiceUrls urls, Session& user) : session(user), services(std::move(urls)) {
   auto [sender, receiver] = make_channel<Resp>();
   tx = std::move(sender);
   rx = std::move(receiver);
@@ -54,7 +54,18 @@ void RealMap::set_place(std::optional<PlaceHit> next) {
 
 void RealMap::close_place() {
   set_place(std::nullopt);
-  routes.clear();
+  clear_routes();
+}
+
+void RealMap::set_routes(std::vector<RouteInfo> list) {
+  routes_ = std::move(list);
+  ++routes_version_;
+}
+
+void RealMap::clear_routes() {
+  if (routes_.empty()) return;
+  routes_.clear();
+  ++routes_version_;
 }
 
 void RealMap::handle_responses(Host& host) {
@@ -122,10 +133,10 @@ void RealMap::apply(RoutesResp& r) {
     if (nav) apply_reroute(r.result.value());
     return;
   }
-  routes = std::move(r.result.value());
-  itinerary_reports(routes);
+  set_routes(std::move(r.result.value()));
+  itinerary_reports(routes_);
   std::vector<WorldPoint> pts;
-  for (const RouteInfo& route : routes) pts.insert(pts.end(), route.points.begin(), route.points.end());
+  for (const RouteInfo& route : routes_) pts.insert(pts.end(), route.points.begin(), route.points.end());
   fit_view(pts);
   if (demo_pending) continue_demo();
 }
@@ -149,19 +160,18 @@ void RealMap::advance(float dt) {
   }
 }
 
-bool RealMap::ui(const FrameContext& frame, const Palette& palette, bool& night, float dt) {
-  // 1. The tile workers, once, and the answers waiting in the channel.
+bool RealMap::ui(const FrameContext& frame, const Palette& palette, float dt) {
+  // The tile workers, once, and the answers waiting in the channel.
   if (!repaint) repaint = frame.host.repaint_handle();
   if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
   handle_responses(frame.host);
 
-  // 2. Toasts, then the simulated time.
-  age_toasts(toasts, frame.time);
+  // The simulated time.
   advance(dt);
 
-  // 3. Layout: the side panel, the map, the cards over it.
+  // Layout: the side panel, the map, the cards over it.
   begin_side_panel("real-side", side_width, side_margin, palette.panel_fill);
-  const bool back = side(palette, night);
+  const bool back = side(palette);
   end_panel();
 
   begin_central_panel("real-central", side_width, map_fill);

@@ -15,7 +15,7 @@
 #include "community/clock.h"
 #include "kit/host.h"
 #include "kit/palette.h"
-#include "community/toast.h"
+#include "community/session.h"
 #include "kit/screen_rect.h"
 #include "common/xorshift.h"
 #include "realmap/itinerary_counts.h"
@@ -26,11 +26,21 @@
 #include "services/resp.h"
 #include "services/route_info.h"
 #include "services/service_config.h"
+#include "services/travel_mode.h"
 #include "realmap/tiles.h"
 #include "services/world_point.h"
 
+// Zoom levels of the real map (log2 of the scale; a world unit is 2^level points).
+inline constexpr double min_zoom_level = 3.0;
+inline constexpr double max_zoom_level = 19.0;
+inline constexpr double max_fit_zoom_level = 17.0;  // a view fitted on results or itineraries
+// The wheel's zoom: e^(rate × points of scroll), a notch counting as wheel_points_per_notch.
+inline constexpr double wheel_zoom_rate = 0.003;
+
 // The whole state of the real-map mode. It lives as long as the application; switching modes keeps it.
+// The user who drives it and answers its reports is the session's.
 struct RealMap {
+  Session& session;
   ServiceUrls services;
 
   Sender<Resp> tx;
@@ -40,16 +50,13 @@ struct RealMap {
   std::string query;
   std::vector<PlaceHit> hits;
   uint64_t hits_answer = 0;  // the number of the search answer the results came in
-  std::vector<RouteInfo> routes;
   std::vector<GeoReport> reports;
-  std::vector<Toast> toasts;
   std::optional<std::string> status;
   std::optional<PlaceHit> place;
   std::optional<PlaceHit> dest;
   std::optional<std::string> route_error;
   std::optional<Nav> nav;
   std::optional<std::string> arrival;
-  std::set<uint32_t> handled;
   TileLayer tiles;  // the table, the queue, the six workers and tiles_complete
   WorldPoint view_center = world_from_lon_lat(2.3522, 48.8566);
   double zoom = 13.0;
@@ -64,7 +71,6 @@ struct RealMap {
   double next_report = 50.0;
   uint32_t next_report_id = 1;
   float sim_speed = 3.0f;
-  uint32_t points = 1240;
   bool satellite = false;
   bool follow = false;
   // A request in flight has its flag set only while its answer can still apply: a newer request of any
@@ -79,16 +85,16 @@ struct RealMap {
   bool show_steps = false;
   bool demo_pending = false;
   bool demo_failed = false;
-  uint8_t mode = 0;  // 0 car ("Voiture"), 1 bike ("Vélo"), 2 foot ("À pied")
+  TravelMode mode = TravelMode::Car;
 
   // Asks the frame loop for a repaint from any thread; set by the application once the window exists.
   std::function<void()> repaint;
 
-  explicit RealMap(ServiceUrls urls);
+  RealMap(ServiceUrls urls, Session& user);
 
-  // One frame of the mode with the frame's time step `dt` (frame_dt). `night` is read and written (the
-  // "Mode nuit" checkbox). Returns true when the user asks for the simulated city.
-  bool ui(const FrameContext& frame, const Palette& palette, bool& night, float dt);
+  // One frame of the mode with the frame's time step `dt` (frame_dt). Returns true when the user asks for
+  // the simulated city.
+  bool ui(const FrameContext& frame, const Palette& palette, float dt);
   // The simulated time of one frame: the clock, the reports' expiry, the drive, the view following it.
   void advance(float dt);
 
@@ -103,7 +109,7 @@ struct RealMap {
   void apply(RoutesResp& answer);
 
   // The side panel "real-side"; true when "Plan simulé (hors ligne)" was pressed.
-  bool side(const Palette& palette, bool& night);
+  bool side(const Palette& palette);
   // The map in the central area, and the cards over it.
   void map(const Palette& palette, Host& host);
   void overlays(const Palette& palette);
@@ -136,10 +142,14 @@ struct RealMap {
   // What the side panel and the cards do (real_actions.cpp).
   void choose_shortcut(size_t index);  // another city: the position and the view there, nothing of the old one
   void clear_search();                 // "Effacer": no results, an empty field, no search to come back
-  void set_travel_mode(uint8_t next);  // asks again for the place's itineraries when some are shown or coming
+  void set_travel_mode(TravelMode next);  // asks again for the place's itineraries when some are shown or coming
   void zoom_in();                      // "+": one level closer, at most 19
   void zoom_out();                     // "−": one level out, at least 3
   void recentre();                     // follows again, zoomed in to 16 when below 15
+  void select_itinerary(size_t index) { selected = index; }
+  void toggle_steps() { show_steps = !show_steps; }     // "Voir les étapes" / "Masquer les étapes"
+  void toggle_satellite() { satellite = !satellite; }   // the map's "Satellite" / "Plan" tile
+  void toggle_report_menu() { report_menu_open = !report_menu_open; }  // the trip bar's "Signaler"
 
   // Reports on the real map.
   GeoReport& push_report(ReportKind kind, WorldPoint pos, std::string_view author, double offset);
@@ -159,8 +169,17 @@ struct RealMap {
   void start_demo();
   void continue_demo();  // when the demonstration's itinerary arrives
   std::optional<AlertTarget> alert_target() const;
-  // The reports on each listed itinerary (`routes`), as the panel's cards say.
-  const std::vector<size_t>& reports_on_itineraries() const { return itinerary_counts.of(routes, reports); }
+  // The listed itineraries, and what changes them. Every change takes a new version, which the caches
+  // below read.
+  const std::vector<RouteInfo>& routes() const { return routes_; }
+  void set_routes(std::vector<RouteInfo> list);
+  void clear_routes();
+  // Which list an itinerary came in, and its place there: what the drawings are kept under.
+  ItineraryKey itinerary_key(size_t index) const { return ItineraryKey{routes_version_, index}; }
+  // The reports on each listed itinerary, as the panel's cards say.
+  const std::vector<size_t>& reports_on_itineraries() const {
+    return itinerary_counts.of(routes_, routes_version_, reports);
+  }
   mutable ItineraryCounts itinerary_counts;  // a cache: what it holds follows routes and reports
   mutable RouteDrawings route_drawings;      // a cache: the itineraries' points kept at each zoom level
   void thank_report(uint32_t id);
@@ -168,4 +187,7 @@ struct RealMap {
   void remove_report(uint32_t id);
   // The steps ahead of the car: (step, distance from the car), at most `max`.
   std::vector<std::pair<Step, double>> steps_ahead(size_t max) const;
+ private:
+  std::vector<RouteInfo> routes_;
+  uint64_t routes_version_ = 0;  // one more at every change of routes_ and of the driven itinerary
 };

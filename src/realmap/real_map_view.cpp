@@ -113,8 +113,9 @@ void draw_visible(ImDrawList* dl, std::span<const ImVec2> pts, ScreenRect map, R
 }
 
 // The route's points kept at this zoom, on screen, in the frame's first buffer of points.
-const std::vector<ImVec2>& kept_on_screen(const RealMap& rm, const RouteInfo& route, const Projection& pr) {
-  const std::vector<uint32_t>& kept = rm.route_drawings.kept(route, rm.zoom);
+const std::vector<ImVec2>& kept_on_screen(const RealMap& rm, ItineraryKey key, const RouteInfo& route,
+                                          const Projection& pr) {
+  const std::vector<uint32_t>& kept = rm.route_drawings.kept(key, route, rm.zoom);
   std::vector<ImVec2>& out = screen_points(0);
   for (uint32_t i : kept) out.push_back(pr.screen(route.points[i]));
   return out;
@@ -122,7 +123,7 @@ const std::vector<ImVec2>& kept_on_screen(const RealMap& rm, const RouteInfo& ro
 
 // While navigating: the route, greyed where already driven, up to the car itself.
 void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Projection& pr) {
-  const std::vector<ImVec2>& pts = kept_on_screen(rm, nav.route, pr);
+  const std::vector<ImVec2>& pts = kept_on_screen(rm, nav.key, nav.route, pr);
   draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
   draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
   // The points behind the car: those short of its progress, the distances being non-decreasing.
@@ -130,7 +131,7 @@ void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Pro
   size_t m = static_cast<size_t>(std::lower_bound(along_route.begin(), along_route.end(), nav.progress) -
                                  along_route.begin());
   m = std::max<size_t>(m, 1);
-  const std::vector<uint32_t>& kept = rm.route_drawings.kept(nav.route, rm.zoom);
+  const std::vector<uint32_t>& kept = rm.route_drawings.kept(nav.key, nav.route, rm.zoom);
   std::vector<ImVec2>& done = screen_points(1);
   for (size_t k = 0; k < kept.size() && k < pts.size() && kept[k] < m; ++k) done.push_back(pts[k]);
   done.push_back(pr.screen(point_at(nav.route, nav.progress).pos));
@@ -139,15 +140,15 @@ void draw_nav_route(ImDrawList* dl, const RealMap& rm, const Nav& nav, const Pro
 
 // Otherwise: the alternatives from the last, the selected one on top, then a duration badge on each.
 void draw_route_choices(ImDrawList* dl, const RealMap& rm, const Projection& pr) {
-  const std::vector<RouteInfo>& routes = rm.routes;
+  const std::vector<RouteInfo>& routes = rm.routes();
   for (size_t i = routes.size(); i-- > 0;) {
     if (i == rm.selected) continue;
-    const std::vector<ImVec2>& pts = kept_on_screen(rm, routes[i], pr);
+    const std::vector<ImVec2>& pts = kept_on_screen(rm, rm.itinerary_key(i), routes[i], pr);
     draw_visible(dl, pts, rm.map_rect, colors::route_grey, 10);
     draw_visible(dl, pts, rm.map_rect, other_inner, 7);
   }
   if (rm.selected < routes.size()) {
-    const std::vector<ImVec2>& pts = kept_on_screen(rm, routes[rm.selected], pr);
+    const std::vector<ImVec2>& pts = kept_on_screen(rm, rm.itinerary_key(rm.selected), routes[rm.selected], pr);
     draw_visible(dl, pts, rm.map_rect, colors::route_blue, 10);
     draw_visible(dl, pts, rm.map_rect, colors::route_fill, 7);
   }

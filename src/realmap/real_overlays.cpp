@@ -41,7 +41,7 @@ void layers_tile(RealMap& rm) {
   paint_text(dl, ImVec2(c.x - ts.x / 2, q.y - 11 - ts.y / 2), 12.5f, colors::white, caption);
   probe_text(caption);
   end_area();
-  if (clicked) rm.satellite = !rm.satellite;
+  if (clicked) rm.toggle_satellite();
 }
 
 // The first two steps ahead of the car.
@@ -71,7 +71,7 @@ void show_trip_bar(RealMap& rm, const Palette& pal) {
                                    std::min(m.width() - 260, 540.0f), rm.nav_arrival_time(),
                                    static_cast<float>(left.time), static_cast<float>(left.distance), pal);
   if (t.stop) rm.stop_nav();
-  if (t.report) rm.report_menu_open = !rm.report_menu_open;
+  if (t.report) rm.toggle_report_menu();
 }
 
 // The user's report lands where the car is, or at the user's position.
@@ -87,7 +87,7 @@ void RealMap::overlays(const Palette& pal) {
   zoom_control("real-zoom", "real-recentre", *this, pal);
   layers_tile(*this);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
-  toast_stack("real-toasts", ImVec2(centre_x, nav ? map_rect.max.y - 112 : map_rect.max.y - 24), toasts, pal);
+  toast_stack("real-toasts", ImVec2(centre_x, nav ? map_rect.max.y - 112 : map_rect.max.y - 24), session.toasts(), pal);
   if (nav) {
     show_banner(*this);
     show_alert(*this, pal);

@@ -33,7 +33,14 @@ namespace {
 constexpr Rgba error_red = rgb(200, 60, 60);
 constexpr Rgba green = rgb(20, 160, 100);
 constexpr Rgba report_line_orange = rgb(220, 90, 30);
-constexpr const char* mode_labels[] = {"Voiture", "Vélo", "À pied"};
+const char* mode_label(TravelMode mode) {
+  switch (mode) {
+    case TravelMode::Bike: return "Vélo";
+    case TravelMode::Foot: return "À pied";
+    case TravelMode::Car: break;
+  }
+  return "Voiture";
+}
 
 // The step rows: 40 high, the icon at 22, the first 46 characters of the text at 13.
 constexpr StepRowLook step_look{40, 14, 22, 36, 13, 25, 46};
@@ -160,9 +167,9 @@ void place_card(RealMap& rm, const Palette& pal) {
   label_wrapped(p.detail, 12.5f, pal.panel_text);
   label(cat("À ", fmt_dist(static_cast<float>(ground_distance(rm.me, p.pos))), " de ", rm.origin_label), 12,
         pal.panel_muted);
-  for (uint8_t m = 0; m < 3; ++m) {
-    if (m) ImGui::SameLine();
-    if (selectable_button(mode_labels[m], rm.mode == m)) rm.set_travel_mode(m);
+  for (TravelMode m : all_travel_modes) {
+    if (m != all_travel_modes.front()) ImGui::SameLine();
+    if (selectable_button(mode_label(m), rm.mode == m)) rm.set_travel_mode(m);
   }
   bool route = big_button("Itinéraire", 0, colors::accent_blue);
   ImGui::SameLine();
@@ -177,10 +184,10 @@ void place_card(RealMap& rm, const Palette& pal) {
 //-----------------------------------------------------------------------------
 
 RouteCard itinerary_card(const RealMap& rm, size_t i, const Palette& pal) {
-  const RouteInfo& r = rm.routes[i];
+  const RouteInfo& r = rm.routes()[i];
   RouteCard card{cat(fmt_dur(static_cast<float>(r.duration))), green, cat(fmt_dist(static_cast<float>(r.length))), {},
                  {}};
-  const double diff = r.duration - rm.routes[0].duration;
+  const double diff = r.duration - rm.routes()[0].duration;
   if (i == 0) {
     card.tag = RouteCard::Tag{Text("Le plus rapide"), green};
   } else if (diff >= 30) {
@@ -201,28 +208,28 @@ void itineraries(RealMap& rm, const Palette& pal) {
     label("Calcul de l'itinéraire…", default_text_size, pal.panel_muted);
   }
   if (rm.route_error) label_wrapped(*rm.route_error, 12, error_red);
-  if (rm.routes.empty()) return;
+  if (rm.routes().empty()) return;
   space(6);
-  label(cat("Itinéraires · ", mode_labels[std::min<uint8_t>(rm.mode, 2)]), 15, pal.panel_text, true);
-  for (size_t i = 0; i < rm.routes.size(); ++i)
+  label(cat("Itinéraires · ", mode_label(rm.mode)), 15, pal.panel_text, true);
+  for (size_t i = 0; i < rm.routes().size(); ++i)
     if (route_card(itinerary_card(rm, i, pal), i == rm.selected, cat("itinerary ", std::to_string(i)), pal))
-      rm.selected = i;
+      rm.select_itinerary(i);
   if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) rm.start_nav();
-  if (ImGui::Button(rm.show_steps ? "Masquer les étapes" : "Voir les étapes")) rm.show_steps = !rm.show_steps;
+  if (ImGui::Button(rm.show_steps ? "Masquer les étapes" : "Voir les étapes")) rm.toggle_steps();
   probe_item(rm.show_steps ? "Masquer les étapes" : "Voir les étapes");
-  if (rm.show_steps && rm.selected < rm.routes.size())
-    for (const Step& s : rm.routes[rm.selected].steps) step_row(step_look, s.turn, s.text, static_cast<float>(s.at), pal);
+  if (rm.show_steps && rm.selected < rm.routes().size())
+    for (const Step& s : rm.routes()[rm.selected].steps) step_row(step_look, s.turn, s.text, static_cast<float>(s.at), pal);
 }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Settings
 //-----------------------------------------------------------------------------
 
-void settings(RealMap& rm, const Palette& pal, bool& night) {
+void settings(RealMap& rm, const Palette& pal) {
   space(6);
   ImGui::Separator();
   if (!collapsing_header("Réglages##real", default_text_size, pal.panel_text)) return;
-  checkbox("Mode nuit", &night);
+  night_checkbox(rm.session);
   checkbox("Vue satellite", &rm.satellite);
   speed_choice("Vitesse de la simulation :", "##real", &rm.sim_speed, pal);
   label_wrapped("Le trajet est simulé : la voiture avance seule sur le vrai itinéraire. Les signalements des "
@@ -238,8 +245,8 @@ void settings(RealMap& rm, const Palette& pal, bool& night) {
 // [SECTION] The panel
 //-----------------------------------------------------------------------------
 
-bool RealMap::side(const Palette& pal, bool& night) {
-  brand_header(pal, cat(std::to_string(points), " pts · carte réelle"));
+bool RealMap::side(const Palette& pal) {
+  brand_header(pal, cat(std::to_string(session.points()), " pts · carte réelle"));
   space(6);
   const bool back = mode_switch(true);
   space(6);
@@ -255,6 +262,6 @@ bool RealMap::side(const Palette& pal, bool& night) {
     place_card(*this, pal);
     itineraries(*this, pal);
   }
-  settings(*this, pal, night);
+  settings(*this, pal);
   return back;
 }

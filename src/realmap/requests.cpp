@@ -30,7 +30,7 @@ void RealMap::do_search() {
 void RealMap::reverse(WorldPoint point) {
   const double lat = lat_of(point), lon = lon_of(point);
   set_place(picked_point(point));
-  routes.clear();
+  clear_routes();
   const uint64_t number = begin_request();
   naming = true;
   const std::string url = reverse_url(services.geocoder, lat, lon);
@@ -45,7 +45,7 @@ void RealMap::select_place(const PlaceHit& hit) {
   zoom = std::max(zoom, 15.0);
   follow = false;
   set_place(hit);
-  routes.clear();
+  clear_routes();
   route_error.reset();
 }
 
@@ -58,7 +58,7 @@ void RealMap::fit_view(const std::vector<WorldPoint>& pts) {
   }
   view_center = WorldPoint{(x0 + x1) / 2, (y0 + y1) / 2};
   // A world unit is 2^zoom points; a box without extent (one point) comes out at the clamp's 17.
-  zoom = std::clamp(std::log2(fit_scale(map_rect, 160.0, 200.0, x1 - x0, y1 - y0, 1e-9)), 3.0, 17.0);
+  zoom = std::clamp(std::log2(fit_scale(map_rect, 160.0, 200.0, x1 - x0, y1 - y0, 1e-9)), min_zoom_level, max_fit_zoom_level);
   follow = false;
 }
 
@@ -66,7 +66,7 @@ void RealMap::request_route(const PlaceHit& destination) {
   const uint64_t number = begin_request();
   routing = true;
   route_error.reset();
-  routes.clear();
+  clear_routes();
   selected = 0;
   const WorldPoint start = nav ? point_at(nav->route, nav->progress).pos : me;
   dest = destination;

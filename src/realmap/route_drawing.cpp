@@ -9,12 +9,11 @@ namespace {
 constexpr size_t max_entries = 8;  // the itineraries listed and the one driven, with room to spare
 }  // namespace
 
-const std::vector<uint32_t>& RouteDrawings::kept(const RouteInfo& route, double zoom) {
-  const RouteIdentity id = identity_of(route);
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.route == id; });
+const std::vector<uint32_t>& RouteDrawings::kept(ItineraryKey key, const RouteInfo& route, double zoom) {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
   if (it == entries_.end()) {
     if (entries_.size() >= max_entries) entries_.erase(entries_.begin());
-    entries_.push_back(Entry{id, {}});
+    entries_.push_back(Entry{key, {}});
     it = entries_.end() - 1;
   }
   const double up = std::ceil(zoom);

@@ -86,12 +86,12 @@ void TileLayer::release_all(Host& host) {
 void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
                            double now) {
   now_ = now;
-  // 1. Level and scale.
+  // Level and scale.
   const int z = static_cast<int>(std::clamp(std::isnan(zoom) ? 2.0 : std::round(zoom), 2.0, 19.0));
   const double n = std::ldexp(1.0, z);
   const double s = std::exp2(zoom - z);  // screen points per tile pixel
 
-  // 2. Visible range.
+  // Visible range.
   const double hx = map.width() / 2.0, hy = map.height() / 2.0;
   const uint32_t last = static_cast<uint32_t>(n) - 1;
   const uint32_t x0 = tile_index((centre.x * n - hx / s) / 256.0);
@@ -99,7 +99,7 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
   const uint32_t y0 = tile_index((centre.y * n - hy / s) / 256.0);
   const uint32_t y1 = std::min(tile_index((centre.y * n + hy / s) / 256.0), last);
 
-  // 3. Draw what is there, fall back to an ancestor elsewhere, note what is missing.
+  // Draw what is there, fall back to an ancestor elsewhere, note what is missing.
   const double cx = (static_cast<double>(map.min.x) + map.max.x) / 2.0;
   const double cy = (static_cast<double>(map.min.y) + map.max.y) / 2.0;
   const double side = 256.0 * s + 1.0;  // half a point beyond the cell on each side: neighbours overlap
@@ -140,12 +140,12 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
       }
     }
   }
-  // 4.
+  // Whether the view has every tile it needs.
   tiles_complete = complete;
 
   {
     std::lock_guard lock(queue->mutex);
-    // 5. Keys no worker has taken yet are forgotten, or go back to Failed with their count and due
+    // The queue rewritten: keys no worker has taken yet are forgotten, or go back to Failed with their count and due
     // time when asked for again after a failure; those still visible are asked for again below.
     for (const TileKey& key : queue->keys) {
       auto it = tiles.find(key);
@@ -156,24 +156,24 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
         tiles.erase(it);
     }
     queue->keys.clear();
-    // 6.
+    // Tiles drawn from an ancestor or not at all, still to ask for.
     for (const Cell& c : cells_) {
       if (c.asked_while_drawing) continue;
       auto it = tiles.find(c.key);
       if (it == tiles.end() || (it->second.state == TileState::Failed && it->second.retry_at <= now))
         wanted_.emplace_back(c.distance, c.key);
     }
-    // 7. Farthest first, so that the nearest ends at the back, where workers take from.
+    // Farthest first, so that the nearest ends at the back, where workers take from.
     std::stable_sort(wanted_.begin(), wanted_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    // 8.
+    // Queued, each marked Loading.
     for (const auto& [distance, key] : wanted_) {
       tiles[key].state = TileState::Loading;  // a failed tile keeps its count and due time
       queue->keys.push_back(key);
     }
-  }  // 9.
+  }
 
   note_outage();
-  // 10.
+  // Tiles far from the view leave the table.
   bound_table(z, centre, satellite, host);
 }
 

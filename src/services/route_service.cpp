@@ -64,15 +64,16 @@ void describe_step(const std::string& type, const std::string& modifier, const s
   }
 }
 
-const char* route_profile(uint8_t mode) {
+const char* route_profile(TravelMode mode) {
   switch (mode) {
-    case 1: return "routed-bike";
-    case 2: return "routed-foot";
-    default: return "routed-car";
+    case TravelMode::Bike: return "routed-bike";
+    case TravelMode::Foot: return "routed-foot";
+    case TravelMode::Car: break;
   }
+  return "routed-car";
 }
 
-std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, WorldPoint to) {
+std::string route_url(const std::string& base, TravelMode mode, WorldPoint from, WorldPoint to) {
   char coords[200];
   std::snprintf(coords, sizeof coords, "%.6f,%.6f;%.6f,%.6f", lon_of(from), lat_of(from), lon_of(to), lat_of(to));
   return base + route_profile(mode) + "/route/v1/driving/" + coords +

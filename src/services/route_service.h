@@ -6,14 +6,15 @@
 #include "services/http.h"
 #include "services/result.h"
 #include "services/route_info.h"
+#include "services/travel_mode.h"
 #include "services/world_point.h"
 #include "route/turn.h"
 
-// The routing profile of a mode of travel: 0 car, 1 bike, 2 foot.
-const char* route_profile(uint8_t mode);
+// The routing profile of a mode of travel.
+const char* route_profile(TravelMode mode);
 
 // The routing URL after the base address, coordinates with six decimals, longitude first.
-std::string route_url(const std::string& base, uint8_t mode, WorldPoint from, WorldPoint to);
+std::string route_url(const std::string& base, TravelMode mode, WorldPoint from, WorldPoint to);
 
 // The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
 Turn turn_of(std::string_view modifier);

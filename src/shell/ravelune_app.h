@@ -4,17 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "common/startup.h"
+#include "community/session.h"
 #include "kit/host.h"
-#include "sim/sim_city.h"
 #include "realmap/real_map.h"
 #include "shell/shot.h"
-#include "common/startup.h"
+#include "sim/sim_city.h"
 
 enum class AppliedVisuals : uint8_t { None, Day, Night };
 
-// The one application object: the simulated city (its base), the whole real-map mode, which of the two
-// is shown, and the pending screenshot.
-struct RaveluneApp : SimCity {
+// The one application object: the user, the simulated city, the whole real-map mode, which of the two is
+// shown, and the pending screenshot. Both maps share the session, declared first so that it outlives them.
+struct RaveluneApp {
+  Session session;
+  SimCity sim{session};
   RealMap realmap;
   std::optional<Shot> shot;
   std::optional<uint32_t> real_ready_at;
@@ -29,7 +32,9 @@ struct RaveluneApp : SimCity {
   // One frame.
   void ui(const FrameContext& frame);
 
-  explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services)) {}
+  explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services), session) {}
+  RaveluneApp(const RaveluneApp&) = delete;
+  RaveluneApp& operator=(const RaveluneApp&) = delete;
 };
 
 // Spacing and padding of both light and dark styles.

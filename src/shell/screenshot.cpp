@@ -15,7 +15,7 @@ namespace {
 
 // A drive in progress with reports around it: a third of the way to work, two reports ahead, five
 // fixed ones around the city and the reroute toast.
-void stage_drive(RaveluneApp& app) {
+void stage_drive(SimCity& app) {
   app.start_drive();
   const float d = 0.3f * app.trip_length;
   for (float x = 0; x < d; x += 20.0f) {
@@ -59,16 +59,11 @@ void stage_drive(RaveluneApp& app) {
   app.zoom = 0.72f;
   app.view_center = app.car_pos();
   app.follow = true;
-  toast_long(app.toasts, "Itinéraire recalculé — 3 min gagnées grâce aux signalements", colors::success_green,
-             60.0);
+  app.session.toast("Itinéraire recalculé — 3 min gagnées grâce aux signalements", colors::success_green, 60.0);
 }
 
-}  // namespace
-
-void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
-  if (app.real_mode) app.realmap.start_demo();
-  // The community stays silent for the whole run.
-  app.next_spawn = 1'000'000'000.0;
+// The simulated city's scene: the whole city, a planned trip, or a drive.
+void stage_city(SimCity& app, const std::optional<std::string>& demo) {
   if (demo && *demo == "city") {
     app.map_rect = ScreenRect{{0, 0}, {1020, 840}};
     app.fit_view(Vec2{0, 0}, Vec2{app.city.width, app.city.height});
@@ -77,6 +72,24 @@ void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo
   app.plan(app.city.places[1].node, "Travail");
   if (demo && *demo == "plan") return;
   stage_drive(app);
+}
+
+}  // namespace
+
+void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
+  // The community stays silent for the whole run.
+  app.sim.next_spawn = 1'000'000'000.0;
+  // The real map's demonstration; the simulated city's drive is staged only if it fails.
+  if (app.real_mode)
+    app.realmap.start_demo();
+  else
+    stage_city(app.sim, demo);
+}
+
+void fall_back_to_city(RaveluneApp& app) {
+  app.real_mode = false;
+  app.session.clear_toasts();
+  stage_city(app.sim, std::nullopt);
 }
 
 void to_straight_alpha(std::vector<uint8_t>& rgba) {
@@ -121,7 +134,6 @@ std::optional<std::string> write_png(const std::string& path, const CapturedImag
 void screenshot_step(RaveluneApp& app, Host& host) {
   Shot& shot = *app.shot;
   shot.frames += 1;
-  host.paint_while_hidden();
 
   bool ready = false;
   if (app.real_mode) {
@@ -129,7 +141,7 @@ void screenshot_step(RaveluneApp& app, Host& host) {
     if (app.real_ready_at) {
       ready = shot.frames >= std::max(*app.real_ready_at + 30, 120u);
     } else if (shot.frames >= 901) {
-      app.real_mode = false;
+      fall_back_to_city(app);
     }
   } else {
     ready = shot.frames >= 120 && (!app.real_ready_at || shot.frames >= 1020);

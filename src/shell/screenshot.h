@@ -10,6 +10,10 @@ struct RaveluneApp;
 // Stages the scene of a screenshot run, chosen by RAVELUNE_DEMO, once the application is built.
 void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo);
 
+// The real map's demonstration did not come: the simulated city's drive is staged and shown instead,
+// without the real map's toasts.
+void fall_back_to_city(RaveluneApp& app);
+
 // Runs at the end of every frame of a screenshot run: readiness, the one capture request, the save.
 void screenshot_step(RaveluneApp& app, Host& host);
 

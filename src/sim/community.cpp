@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "community/format.h"
-#include "community/ledger.h"
 #include "sim/sim_city.h"
 
 namespace {
@@ -23,8 +22,6 @@ float path_time(const EdgeTimes& times, const std::vector<size_t>& edges) {
   }
   return sum;
 }
-
-Ledger ledger_of(SimCity& sim) { return Ledger{sim.handled, sim.points, sim.toasts}; }
 
 }  // namespace
 
@@ -71,7 +68,7 @@ void SimCity::spawn_community(bool startup) {
   reports_changed = true;
   float d = length(report_pos(r) - car_pos());
   if (d < 1200.0f)
-    toast_long(toasts, std::string(author) + " signale : " + std::string(label(kind)) + " à " + fmt_dist(d),
+    session.toast(std::string(author) + " signale : " + std::string(label(kind)) + " à " + fmt_dist(d),
                kind_color(kind), 5.0);
 }
 
@@ -103,14 +100,14 @@ void SimCity::check_reroute() {
     if (path && path->edges != upcoming) {
       if (!std::isfinite(cur)) {
         upcoming = path->edges;
-        toast_long(toasts, "Route fermée signalée devant vous — nouvel itinéraire", colors::success_green, 5.0);
+        session.toast("Route fermée signalée devant vous — nouvel itinéraire", colors::success_green, 5.0);
       } else {
         float next = path_time(times, path->edges);
         if (next < cur - std::max(0.08f * cur, 40.0f)) {
           upcoming = path->edges;
           float minutes = std::round((cur - next) / 60.0f);
           uint32_t n = minutes < 1.0f ? 1u : static_cast<uint32_t>(minutes);
-          toast_long(toasts,
+          session.toast(
                      "Itinéraire recalculé — " + std::to_string(n) + " min gagnée" + (n >= 2 ? "s" : ""),
                      colors::success_green, 5.0);
         }
@@ -121,23 +118,22 @@ void SimCity::check_reroute() {
   reports_changed = false;
 }
 
-// The user's answers and own reports earn and say what they do on the real map too (Ledger); the
-// simulated city also counts confirmations, and a removed or new report rechecks the routes.
+// The user's answers and own reports go through the session, as on the real map; the simulated city
+// also counts confirmations, and a removed or new report rechecks the routes.
 
 void SimCity::add_my_report(ReportKind kind, size_t edge, float t) {
-  Report& mine = ledger_of(*this).post_mine(
-      kind, [&](std::string_view author) -> Report& { return push_report(kind, edge, author, t, 0.0); });
+  Report& mine = session.post_mine(
+      Board::City, kind, [&](std::string_view author) -> Report& { return push_report(kind, edge, author, t, 0.0); });
   mine.confirmations = 0;
-  my_reports += 1;
   reports_changed = true;
 }
 
-void SimCity::thank_report(uint32_t id) { ledger_of(*this).thank(reports, id); }
+void SimCity::thank_report(uint32_t id) { session.thank(Board::City, reports, id); }
 
 void SimCity::confirm_report(uint32_t id) {
-  if (Report* r = ledger_of(*this).confirm(reports, id)) r->confirmations += 1;
+  if (Report* r = session.confirm(Board::City, reports, id)) r->confirmations += 1;
 }
 
 void SimCity::remove_report(uint32_t id) {
-  if (ledger_of(*this).remove(reports, id)) reports_changed = true;
+  if (session.remove(reports, id)) reports_changed = true;
 }

@@ -64,7 +64,7 @@ std::optional<AlertTarget> alert_report(const SimCity& app) {
   if (!app.driving) return std::nullopt;
   std::optional<AlertTarget> best;
   auto consider = [&](size_t i, float d) {
-    if (app.handled.count(app.reports[i].id)) return;
+    if (app.session.handled(Board::City, app.reports[i].id)) return;
     if (!(d > 0 && d < 650)) return;
     if (!best || d < best->distance) best = AlertTarget{i, d};
   };
@@ -95,7 +95,7 @@ std::optional<AlertTarget> alert_report(const SimCity& app) {
 void SimCity::overlays(const Palette& pal) {
   zoom_control("zoom", "recentre", *this, pal);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
-  toast_stack("toasts", ImVec2(centre_x, driving ? map_rect.max.y - 112 : map_rect.max.y - 24), toasts, pal);
+  toast_stack("toasts", ImVec2(centre_x, driving ? map_rect.max.y - 112 : map_rect.max.y - 24), session.toasts(), pal);
   // Decided once, from the trip as the side panel and the map left it this frame.
   if (driving) {
     show_banner(*this);

@@ -40,7 +40,7 @@ constexpr Rgba street_grey = rgb(140, 140, 140);
 //-----------------------------------------------------------------------------
 
 void points_card(const SimCity& app, const Palette& palette) {
-  const Rgba fill = app.night ? rgb(44, 52, 70) : rgb(240, 245, 255);
+  const Rgba fill = app.session.night() ? rgb(44, 52, 70) : rgb(240, 245, 255);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
@@ -48,9 +48,9 @@ void points_card(const SimCity& app, const Palette& palette) {
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::SetCursorScreenPos(ImVec2(top_left.x + 12, top_left.y + 8));
   ImGui::BeginGroup();
-  label(cat(std::to_string(app.points), " pts"), default_text_size, colors::accent_blue, true);
+  label(cat(std::to_string(app.session.points()), " pts"), default_text_size, colors::accent_blue, true);
   ImGui::SameLine();
-  label(cat("· ", level_title(app.points), " · ", std::to_string(app.my_reports), " signalements"), default_text_size,
+  label(cat("· ", level_title(app.session.points()), " · ", std::to_string(app.session.own_reports()), " signalements"), default_text_size,
         palette.panel_muted);
   ImGui::EndGroup();
   ImVec2 inner_max = ImGui::GetItemRectMax();
@@ -337,7 +337,7 @@ void settings(SimCity& app, const Palette& palette) {
   ImGui::Separator();
   if (!collapsing_header("Réglages", default_text_size, palette.panel_text)) return;
   if (checkbox("Éviter les voies rapides", &app.avoid_fast)) app.reports_changed = true;
-  checkbox("Mode nuit", &app.night);
+  night_checkbox(app.session);
   speed_choice("Vitesse de la simulation", "", &app.sim_speed, palette);
   label_wrapped("Clic droit sur la carte : aller ici, partir d'ici, signaler un endroit.", 11.5f,
                 palette.panel_muted);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/map_input.h"
 #include "kit/paint.h"
 #include "sim/sim_city.h"
 
@@ -19,10 +20,9 @@ void SimCity::focus_report(size_t index) {
   zoom = std::max(zoom, 0.8f);
 }
 
-void SimCity::zoom_in() { zoom = std::clamp(zoom * 1.3f, 0.15f, 3.0f); }
+void SimCity::zoom_in() { zoom = std::clamp(zoom * city_zoom_step, min_city_zoom, max_city_zoom); }
 
-// 1/1.3 as a 32-bit float.
-void SimCity::zoom_out() { zoom = std::clamp(zoom * 0.7692308f, 0.15f, 3.0f); }
+void SimCity::zoom_out() { zoom = std::clamp(zoom * city_zoom_step_inverse, min_city_zoom, max_city_zoom); }
 
 void SimCity::recentre() {
   follow = true;
@@ -47,13 +47,13 @@ void SimCity::pan_view(ImVec2 drag) {
   follow = false;
 }
 
-// The zoom is linear, one notch counting as 50 points of scroll, and stays within 0.15 to 3.
+// The zoom is linear and stays within its limits.
 void SimCity::wheel_zoom(float notches, ImVec2 anchor) {
-  const float v = notches * 50.0f;
-  const float f = std::exp(0.002f * v);
+  const float v = notches * wheel_points_per_notch;
+  const float f = std::exp(city_wheel_zoom_rate * v);
   if (std::fabs(f - 1.0f) > 0.0001f) {
     const ImVec2 c = (map_rect.min + map_rect.max) * 0.5f;
-    float z1 = zoom, z2 = std::clamp(z1 * f, 0.15f, 3.0f);
+    float z1 = zoom, z2 = std::clamp(z1 * f, min_city_zoom, max_city_zoom);
     zoom = z2;
     Vec2 a{anchor.x - c.x, anchor.y - c.y};
     view_center = view_center + a * (1.0f / z1) - a * (1.0f / z2);

@@ -31,7 +31,18 @@ void SimCity::load_catalogue() {
 
 void SimCity::load_city(uint64_t i) {
   if (i >= cities.size()) return;
-  city_index = static_cast<size_t>(i);
+  switch_city(static_cast<size_t>(i));
+  session.toast("Bienvenue à " + std::string(city.name) + " !", colors::accent_blue, 5.0);
+}
+
+void SimCity::open_at_start(uint64_t i) {
+  if (i >= cities.size()) return;
+  switch_city(static_cast<size_t>(i));
+  reports.clear();
+}
+
+void SimCity::switch_city(size_t i) {
+  city_index = i;
   city = generate(cities[city_index]);
   start_node = city.places[0].node;
   driving = false;
@@ -40,7 +51,7 @@ void SimCity::load_city(uint64_t i) {
   upcoming.clear();
   arrival.reset();
   reports.clear();
-  handled.clear();
+  session.forget_handled(Board::City);
   query.clear();
   report_menu_open = false;
   from_node = to_node = start_node;
@@ -50,7 +61,6 @@ void SimCity::load_city(uint64_t i) {
   for (int k = 0; k < 8; ++k) spawn_community(true);
 
   fit_view(Vec2{0, 0}, Vec2{city.width, city.height});  // the whole city
-  toast_long(toasts, "Bienvenue à " + std::string(city.name) + " !", colors::accent_blue, 5.0);
 }
 
 void SimCity::fit_view(Vec2 lo, Vec2 hi) {
@@ -61,10 +71,10 @@ void SimCity::fit_view(Vec2 lo, Vec2 hi) {
 }
 
 bool SimCity::ui(const Palette& palette, float dt) {
-  // 6. Simulation.
+  // Simulation.
   step(dt);
 
-  // 7. Layout.
+  // Layout.
   begin_side_panel("side", side_panel_width, side_panel_margin, palette.panel_fill);
   const bool real = side_panel(*this, palette);
   end_panel();

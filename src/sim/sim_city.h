@@ -11,6 +11,7 @@
 #include "community/report.h"
 #include "sim/city_search.h"
 #include "sim/route_option.h"
+#include "community/session.h"
 #include "community/toast.h"
 #include "sim/traffic.h"
 #include "route/fastest.h"
@@ -32,13 +33,22 @@ struct Maneuver {
 // As many maneuvers as the panel lists.
 using Maneuvers = FixedList<Maneuver, 6>;
 
-// The simulated city: the catalogue, the generated city, its trip and community, its toasts.
+// Zoom of the simulated map, in screen points per metre.
+inline constexpr float min_city_zoom = 0.15f;
+inline constexpr float max_city_zoom = 3.0f;
+inline constexpr float city_zoom_step = 1.3f;      // one "+" multiplies by it, one "−" divides
+inline constexpr float city_zoom_step_inverse = 0.7692308f;  // 1/1.3 as a 32-bit float
+// The wheel's zoom: × e^(rate × points of scroll).
+inline constexpr float city_wheel_zoom_rate = 0.002f;
+
+// The simulated city: the catalogue, the generated city, its trip and community. The user who drives it
+// and answers its reports is the session's.
 struct SimCity {
+  Session& session;
   City city;
   std::vector<CityConfig> cities;
   size_t city_index = 0;
   std::vector<Report> reports;
-  std::set<uint32_t> handled;
   uint32_t next_report_id = 1;
   std::string query;
   MatchCache search_matches;  // what the query finds, kept while it and the city stay
@@ -47,7 +57,6 @@ struct SimCity {
   size_t dest_node = 0;  // meaningless while dest_name is absent
   std::optional<std::string> dest_name;
   std::vector<size_t> upcoming;
-  std::vector<Toast> toasts;
   std::optional<Arrival> arrival;
   Xorshift64 rng{0xC0FFEE123456789Bull};  // the community's draws
   double clock = 0;
@@ -73,14 +82,13 @@ struct SimCity {
   } reroute_scratch;
   float sim_speed = 3.0f;
   float zoom = 0.4f;
-  uint32_t points = 1240;
-  uint32_t my_reports = 18;
   bool follow = false;
   bool driving = false;
   bool avoid_fast = false;
-  bool night = false;
   bool report_menu_open = false;
   bool reports_changed = false;
+
+  explicit SimCity(Session& user) : session(user) {}
 
   // The catalogue and its first city, the car at its first place, the whole city in view.
   void load_catalogue();
@@ -89,8 +97,12 @@ struct SimCity {
   // its cards. Returns true when the user asks for the real map.
   bool ui(const Palette& palette, float dt);
 
-  // Switches the simulated city to catalogue entry i; does nothing when i is beyond the catalogue.
+  // Switches the simulated city to catalogue entry i and welcomes the user there; does nothing when i is
+  // beyond the catalogue.
   void load_city(uint64_t i);
+  // The city the application opens on, chosen at start: catalogue entry i, without a welcome or reports
+  // yet; does nothing when i is beyond the catalogue.
+  void open_at_start(uint64_t i);
   // Zoom and centre on the box from lo to hi in the last map rectangle; stops following the car.
   void fit_view(Vec2 lo, Vec2 hi);
 
@@ -146,6 +158,10 @@ struct SimCity {
   void confirm_report(uint32_t id);
   void remove_report(uint32_t id);
   Vec2 report_pos(const Report& report) const;
+
+ private:
+  // Catalogue entry i generated, the car at its first place, nothing of the old city left.
+  void switch_city(size_t i);
 };
 
 // Texts of an option card.

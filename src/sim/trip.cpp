@@ -20,7 +20,7 @@ void SimCity::start_drive() {
   trip_length = o.length;
   options.clear();
   next_check = clock + 4;
-  toast_long(toasts, "C'est parti ! Arrivée prévue à " + clock_time(clock, remaining().time),
+  session.toast("C'est parti ! Arrivée prévue à " + clock_time(clock, remaining().time),
              colors::success_green, 5.0);
 }
 
@@ -46,7 +46,7 @@ void SimCity::advance_edges() {
       continue;
     }
     arrival = Arrival{dest_name.value_or(std::string()), static_cast<float>((clock - trip_start) / 60.0), trip_length};
-    points += 5;
+    session.arrived();
     start_node = to_node;
     driving = false;
     dest_name.reset();

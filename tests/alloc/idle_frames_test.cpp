@@ -159,9 +159,9 @@ TEST_F(IdleFrames, DriveUnderWayAllocatesNothing) {
 TEST_F(IdleFrames, CitySearchResultsAllocateNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
-  app->query = "rue";
+  app->sim.query = "rue";
   expect_no_allocation(h, *app);
-  EXPECT_FALSE(app->search_matches.matches(app->city, "rue").streets.empty());
+  EXPECT_FALSE(app->sim.search_matches.matches(app->sim.city, "rue").streets.empty());
 }
 
 // The staged plan: the options towards a destination listed, not yet started.
@@ -170,7 +170,7 @@ TEST_F(IdleFrames, CityPlanAllocatesNothing) {
   auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("plan"), std::nullopt}, offline_services());
   app->shot.reset();
   expect_no_allocation(h, *app);
-  EXPECT_FALSE(app->options.empty());
+  EXPECT_FALSE(app->sim.options.empty());
 }
 
 // Every tile of the view around `centre` ready, at the two zooms next to `zoom`, without workers.
@@ -203,9 +203,9 @@ TEST_F(IdleFrames, RealMapItinerariesListedAllocateNothing) {
   RealMap& rm = app->realmap;
   RouteInfo first = meridian_route(12000);
   first.summary = "Boulevard de Sébastopol, Rue de Rivoli";
-  rm.routes = {first, shifted_east(meridian_route(12500, 700), 400)};
-  rm.set_place(PlaceHit{"Gare du Nord", "18 Rue de Dunkerque, Paris", "Gare", rm.routes[0].points.back()});
-  for (int i = 0; i < 6; ++i) rm.push_report(ReportKind::Jam, point_at(rm.routes[0], 900.0 + 1000 * i).pos, "Karim", 0);
+  rm.set_routes({first, shifted_east(meridian_route(12500, 700), 400)});
+  rm.set_place(PlaceHit{"Gare du Nord", "18 Rue de Dunkerque, Paris", "Gare", rm.routes()[0].points.back()});
+  for (int i = 0; i < 6; ++i) rm.push_report(ReportKind::Jam, point_at(rm.routes()[0], 900.0 + 1000 * i).pos, "Karim", 0);
   rm.next_report = 1e18;
   fill_tiles(rm, rm.view_center, rm.zoom, h.host);
   expect_no_allocation(h, *app);
@@ -216,9 +216,9 @@ TEST_F(IdleFrames, RealMapDriveAllocatesNothing) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
   RealMap& rm = app->realmap;
-  rm.routes = {meridian_route(12000), shifted_east(meridian_route(12500), 400)};
+  rm.set_routes({meridian_route(12000), shifted_east(meridian_route(12500), 400)});
   rm.dest = PlaceHit{"Gare du Nord, Paris, Île-de-France, France métropolitaine, 75010, France", "", "",
-                     rm.routes[0].points.back()};
+                     rm.routes()[0].points.back()};
   rm.start_nav();
   rm.nav->progress = 500;
   for (int i = 0; i < 10; ++i)

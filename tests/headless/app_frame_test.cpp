@@ -26,21 +26,21 @@ TEST(AppFrame, CityChooserRegeneratesTheChosenCityWithAWelcome) {
   ASSERT_TRUE(a.ui.click("city", a.frame));
   a.run();
   ASSERT_TRUE(a.ui.click("Lyon", a.frame));
-  EXPECT_EQ(a.app->city_index, 1u);
-  EXPECT_EQ(a.app->city.name, "Lyon");
-  ASSERT_EQ(a.app->toasts.size(), 1u);
-  EXPECT_EQ(a.app->toasts[0].text, "Bienvenue à Lyon !");
-  EXPECT_EQ(a.app->toasts[0].color, colors::accent_blue);
+  EXPECT_EQ(a.app->sim.city_index, 1u);
+  EXPECT_EQ(a.app->sim.city.name, "Lyon");
+  ASSERT_EQ(a.app->session.toasts().size(), 1u);
+  EXPECT_EQ(a.app->session.toasts()[0].text, "Bienvenue à Lyon !");
+  EXPECT_EQ(a.app->session.toasts()[0].color, colors::accent_blue);
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("La Saône et le Rhône entourent la Presqu'île · plan simplifié"));
 
   // Choosing the city already shown does not reload it.
-  a.app->toasts.clear();
+  a.app->session.clear_toasts();
   a.run();
   ASSERT_TRUE(a.ui.click("city", a.frame));
   a.run();
   ASSERT_TRUE(a.ui.click("Lyon", a.frame));
-  EXPECT_TRUE(a.app->toasts.empty());
+  EXPECT_TRUE(a.app->session.toasts().empty());
 }
 
 TEST(AppFrame, PanelColoursFollowTheNightSetting) {
@@ -48,7 +48,7 @@ TEST(AppFrame, PanelColoursFollowTheNightSetting) {
   a.run();
   EXPECT_EQ(window_background("side"), to_imu32(day_palette.panel_fill));
   EXPECT_EQ(window_background("central"), to_imu32(day_palette.background));
-  a.app->night = true;
+  a.app->session.set_night(true);
   a.run();
   EXPECT_EQ(window_background("side"), to_imu32(night_palette.panel_fill));
   EXPECT_EQ(window_background("central"), to_imu32(night_palette.background));
@@ -60,7 +60,7 @@ TEST(AppFrame, NightSetInTheRealMapAlsoDarkensTheSimulatedCity) {
   a.run();
   ASSERT_TRUE(a.ui.click("Réglages", a.frame));
   ASSERT_TRUE(a.ui.click("Mode nuit", a.frame));
-  EXPECT_TRUE(a.app->night);
+  EXPECT_TRUE(a.app->session.night());
   EXPECT_EQ(window_background("real-side"), to_imu32(day_palette.panel_fill));  // from the next frame on
   a.run();
   EXPECT_EQ(window_background("real-side"), to_imu32(night_palette.panel_fill));
@@ -73,37 +73,31 @@ TEST(AppFrame, TheSimulatedClockIsClampedAndFrozenUnderTheRealMap) {
   AppUi a(simulated());
   a.ui.dt = 2.0f;  // a stalled frame counts for 0.1 s
   a.run();
-  EXPECT_NEAR(a.app->clock, 0.3, 1e-6);
+  EXPECT_NEAR(a.app->sim.clock, 0.3, 1e-6);
 
   a.app->real_mode = true;
   a.ui.dt = 1.0f / 60.0f;
   a.run(30);
-  EXPECT_NEAR(a.app->clock, 0.3, 1e-6);
+  EXPECT_NEAR(a.app->sim.clock, 0.3, 1e-6);
 }
 
 TEST(AppFrame, AScreenshotRunStepsEveryFrameByOneSixtieth) {
   AppUi a(simulated(), testing::TempDir() + "fixed-step.png");
   a.ui.dt = 0.5f;
   a.run(6);
-  EXPECT_NEAR(a.app->clock, 6 * 3.0 / 60.0, 1e-5);
+  EXPECT_NEAR(a.app->sim.clock, 6 * 3.0 / 60.0, 1e-5);
 }
 
 TEST(AppFrame, ToastsAgeOnInterfaceTimeEvenWhileTheRealMapIsShown) {
   AppUi a(StartupEnv{});
-  toast_long(a.app->toasts, "Bonjour", colors::accent_blue, 5.0);
+  a.app->session.toast("Bonjour", colors::accent_blue, 5.0);
   a.run();
-  ASSERT_EQ(a.app->toasts.size(), 1u);
+  ASSERT_EQ(a.app->session.toasts().size(), 1u);
   a.ui.dt = 0.1f;
   a.run(49);
-  EXPECT_EQ(a.app->toasts.size(), 1u);
+  EXPECT_EQ(a.app->session.toasts().size(), 1u);
   a.run(2);
-  EXPECT_TRUE(a.app->toasts.empty());
-}
-
-TEST(AppFrame, EveryFrameAsksForTheNextOne) {
-  AppUi a(simulated());
-  a.run(3);
-  EXPECT_EQ(a.ui.host.repaint_requests, 3);
+  EXPECT_TRUE(a.app->session.toasts().empty());
 }
 
 TEST(AppFrame, SidePanelIsExactlyItsWidth) {
@@ -113,8 +107,8 @@ TEST(AppFrame, SidePanelIsExactlyItsWidth) {
   ASSERT_TRUE(a.ui.probe.has_text("La route, ensemble"));
   ASSERT_TRUE(a.ui.probe.has_text("1240 pts"));
   ASSERT_TRUE(a.ui.probe.has_text("· Ravelune · 18 signalements"));
-  EXPECT_FLOAT_EQ(a.app->map_rect.min.x, 340.0f);
-  EXPECT_FLOAT_EQ(a.app->map_rect.max.x, 1360.0f);
+  EXPECT_FLOAT_EQ(a.app->sim.map_rect.min.x, 340.0f);
+  EXPECT_FLOAT_EQ(a.app->sim.map_rect.max.x, 1360.0f);
 }
 
 }  // namespace

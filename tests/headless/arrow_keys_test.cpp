@@ -25,11 +25,11 @@ Centre centre_of(AppUi& a) {
     const double k = std::exp2(a.app->realmap.zoom);
     return {a.app->realmap.view_center.x * k, a.app->realmap.view_center.y * k};
   }
-  return {static_cast<double>(a.app->view_center.x) * a.app->zoom,
-          static_cast<double>(a.app->view_center.y) * a.app->zoom};
+  return {static_cast<double>(a.app->sim.view_center.x) * a.app->sim.zoom,
+          static_cast<double>(a.app->sim.view_center.y) * a.app->sim.zoom};
 }
-ScreenRect map_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.map_rect : a.app->map_rect; }
-bool& follow_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.follow : a.app->follow; }
+ScreenRect map_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.map_rect : a.app->sim.map_rect; }
+bool& follow_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.follow : a.app->sim.follow; }
 
 void press(AppUi& a, int key) {
   a.ui.key(key, true);

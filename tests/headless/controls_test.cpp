@@ -69,7 +69,7 @@ TEST(Controls, FieldsOfBothModesAreFramedByDayAndNight) {
     ASSERT_TRUE(a.click("Réglages")) << mode.panel;
     for (bool night : {false, true}) {
       const std::string when = std::string(mode.panel) + (night ? " by night" : " by day");
-      a.app->night = night;
+      a.app->session.set_night(night);
       a.run(2);
       expect_field_colours(palette_for(night), when.c_str());
       for (const char* item : mode.items) {

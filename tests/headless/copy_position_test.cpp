@@ -125,7 +125,7 @@ TEST_F(CopyPosition, AFailedReverseAnswerLeavesNoAddressToCopy) {
 
 // While navigating the menu offers only the report section, as before.
 TEST_F(CopyPosition, NoCopiesDuringADrive) {
-  rm().routes = {meridian_route(3000)};
+  rm().set_routes({meridian_route(3000)});
   rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
   rm().start_nav();
   rm().sim_speed = 0;

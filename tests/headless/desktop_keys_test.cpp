@@ -24,7 +24,7 @@ struct Mode {
 };
 const Mode modes[] = {{"simulated city", simulated_city(), "query"}, {"real map", StartupEnv{}, "real-query"}};
 
-std::string& query_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.query : a.app->query; }
+std::string& query_of(AppUi& a) { return a.app->real_mode ? a.app->realmap.query : a.app->sim.query; }
 
 TEST(DesktopKeys, CtrlQClosesTheWindowInEitherMode) {
   for (const Mode& m : modes) {

@@ -12,7 +12,7 @@
 namespace {
 
 ImVec2 map_centre(const AppUi& a) {
-  return ImVec2((a.app->map_rect.min.x + a.app->map_rect.max.x) / 2, (a.app->map_rect.min.y + a.app->map_rect.max.y) / 2);
+  return ImVec2((a.app->sim.map_rect.min.x + a.app->sim.map_rect.max.x) / 2, (a.app->sim.map_rect.min.y + a.app->sim.map_rect.max.y) / 2);
 }
 
 TEST(MapView, WheelZoomStopsAtItsLimitsAndKeepsThePointUnderThePointer) {
@@ -23,15 +23,15 @@ TEST(MapView, WheelZoomStopsAtItsLimitsAndKeepsThePointUnderThePointer) {
   a.run();
   auto under_pointer = [&] {
     ImVec2 c = map_centre(a);
-    return Vec2{a.app->view_center.x + (pointer.x - c.x) / a.app->zoom,
-                a.app->view_center.y + (pointer.y - c.y) / a.app->zoom};
+    return Vec2{a.app->sim.view_center.x + (pointer.x - c.x) / a.app->sim.zoom,
+                a.app->sim.view_center.y + (pointer.y - c.y) / a.app->sim.zoom};
   };
   Vec2 before = under_pointer();
   for (int i = 0; i < 40; ++i) {
     a.ui.wheel(5);
     a.run();
   }
-  EXPECT_FLOAT_EQ(a.app->zoom, 3.0f);
+  EXPECT_FLOAT_EQ(a.app->sim.zoom, 3.0f);
   Vec2 after = under_pointer();
   EXPECT_NEAR(after.x, before.x, 0.05f);
   EXPECT_NEAR(after.y, before.y, 0.05f);
@@ -39,14 +39,14 @@ TEST(MapView, WheelZoomStopsAtItsLimitsAndKeepsThePointUnderThePointer) {
     a.ui.wheel(-5);
     a.run();
   }
-  EXPECT_FLOAT_EQ(a.app->zoom, 0.15f);
+  EXPECT_FLOAT_EQ(a.app->sim.zoom, 0.15f);
 }
 
 TEST(MapView, DraggingPansAndStopsFollowingTheCar) {
   AppUi a(simulated_city());
-  a.app->follow = true;
+  a.app->sim.follow = true;
   a.run();
-  Vec2 start = a.app->view_center;
+  Vec2 start = a.app->sim.view_center;
   a.ui.mouse_to(ImVec2(800, 400));
   a.run();
   a.ui.mouse_button(0, true);
@@ -55,61 +55,61 @@ TEST(MapView, DraggingPansAndStopsFollowingTheCar) {
   a.run();
   a.ui.mouse_button(0, false);
   a.run();
-  EXPECT_FALSE(a.app->follow);
-  EXPECT_NEAR(a.app->view_center.x, start.x - 40 / a.app->zoom, 0.01f);
-  EXPECT_NEAR(a.app->view_center.y, start.y + 20 / a.app->zoom, 0.01f);
-  EXPECT_FALSE(a.app->dest_name);  // a drag is not a click
+  EXPECT_FALSE(a.app->sim.follow);
+  EXPECT_NEAR(a.app->sim.view_center.x, start.x - 40 / a.app->sim.zoom, 0.01f);
+  EXPECT_NEAR(a.app->sim.view_center.y, start.y + 20 / a.app->sim.zoom, 0.01f);
+  EXPECT_FALSE(a.app->sim.dest_name);  // a drag is not a click
 }
 
 TEST(MapView, ClickingAPlaceMarkerPlansToItButNotDuringATrip) {
   AppUi a(simulated_city());
   a.run();
-  const Place& tower = a.app->city.places[2];
-  ImVec2 marker = a.screen(a.app->city.nodes[tower.node].pos);
+  const Place& tower = a.app->sim.city.places[2];
+  ImVec2 marker = a.screen(a.app->sim.city.nodes[tower.node].pos);
   marker.y -= 14;
   a.click_at(marker);
-  EXPECT_EQ(a.app->dest_name, std::string(tower.name));
+  EXPECT_EQ(a.app->sim.dest_name, std::string(tower.name));
 
-  a.app->plan(a.app->city.places[1].node, "Travail");
-  a.app->start_drive();
+  a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+  a.app->sim.start_drive();
   a.run();
-  a.click_at(a.screen(a.app->city.nodes[a.app->city.places[3].node].pos) + ImVec2(0, -14));
-  EXPECT_EQ(a.app->dest_name, "Travail");
+  a.click_at(a.screen(a.app->sim.city.nodes[a.app->sim.city.places[3].node].pos) + ImVec2(0, -14));
+  EXPECT_EQ(a.app->sim.dest_name, "Travail");
 }
 
 TEST(MapView, ContextMenuGoesStartsOrReportsAtThePoint) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
+  a.app->sim.reports.clear();
   a.run();
-  const size_t node = a.app->city.places[4].node;
-  ImVec2 p = a.screen(a.app->city.nodes[node].pos) + ImVec2(2, 3);
+  const size_t node = a.app->sim.city.places[4].node;
+  ImVec2 p = a.screen(a.app->sim.city.nodes[node].pos) + ImVec2(2, 3);
   a.click_at(p, 1);
   a.run();
   ASSERT_TRUE(a.ui.probe.items.count("Aller ici"));
   ASSERT_TRUE(a.click("Aller ici"));
-  EXPECT_EQ(a.app->dest_name, "Point sur la carte");
-  EXPECT_EQ(a.app->dest_node, node);
+  EXPECT_EQ(a.app->sim.dest_name, "Point sur la carte");
+  EXPECT_EQ(a.app->sim.dest_node, node);
 
-  p = a.screen(a.app->city.nodes[node].pos);
+  p = a.screen(a.app->sim.city.nodes[node].pos);
   a.click_at(p, 1);
   a.run();
   ASSERT_TRUE(a.click("Partir d'ici"));
-  EXPECT_EQ(a.app->start_node, node);
-  EXPECT_TRUE(a.app->reports_changed || !a.app->options.empty());
+  EXPECT_EQ(a.app->sim.start_node, node);
+  EXPECT_TRUE(a.app->sim.reports_changed || !a.app->sim.options.empty());
 
   a.click_at(p, 1);
   a.run();
   ASSERT_TRUE(a.click("Police"));
-  ASSERT_EQ(a.app->reports.size(), 1u);
-  EXPECT_EQ(a.app->reports[0].author, "Vous");
-  EXPECT_EQ(a.app->reports[0].kind, ReportKind::Police);
-  EXPECT_EQ(a.app->reports[0].edge, nearest_edge(a.app->city, a.app->menu_point).edge);
+  ASSERT_EQ(a.app->sim.reports.size(), 1u);
+  EXPECT_EQ(a.app->sim.reports[0].author, "Vous");
+  EXPECT_EQ(a.app->sim.reports[0].kind, ReportKind::Police);
+  EXPECT_EQ(a.app->sim.reports[0].edge, nearest_edge(a.app->sim.city, a.app->sim.menu_point).edge);
 }
 
 TEST(MapView, DuringATripTheMenuOnlyReports) {
   AppUi a(simulated_city());
-  a.app->plan(a.app->city.places[1].node, "Travail");
-  a.app->start_drive();
+  a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+  a.app->sim.start_drive();
   a.run();
   a.click_at(ImVec2(600, 500), 1);
   a.run();
@@ -120,16 +120,16 @@ TEST(MapView, DuringATripTheMenuOnlyReports) {
 
 TEST(MapView, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
-  a.app->sim_speed = 0;
+  a.app->sim.reports.clear();
+  a.app->sim.sim_speed = 0;
   a.run();
-  const Vec2 pos = a.app->report_pos(a.app->push_report(ReportKind::Jam, 40, "Nadia", 0.5f, 0));
-  const ScreenRect m = a.app->map_rect;
+  const Vec2 pos = a.app->sim.report_pos(a.app->sim.push_report(ReportKind::Jam, 40, "Nadia", 0.5f, 0));
+  const ScreenRect m = a.app->sim.map_rect;
   const ImU32 outline = to_imu32(with_opacity(day_palette.panel_muted, 50));
   for (const CardPlacement& c : card_placements(m)) {
     // Move the view so that the report's road point sits at c.road, and point at the pin.
     const ImVec2 centre = (m.min + m.max) * 0.5f;
-    a.app->view_center = pos - Vec2{(c.road.x - centre.x) / a.app->zoom, (c.road.y - centre.y) / a.app->zoom};
+    a.app->sim.view_center = pos - Vec2{(c.road.x - centre.x) / a.app->sim.zoom, (c.road.y - centre.y) / a.app->sim.zoom};
     a.ui.mouse_to(c.road + ImVec2(0, -16));
     a.run(2);
     expect_card_placed(drawn_in("central", outline), m, c);

@@ -11,8 +11,8 @@
 namespace {
 
 void drive_to_work(AppUi& a) {
-  a.app->plan(a.app->city.places[1].node, "Travail");
-  a.app->start_drive();
+  a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+  a.app->sim.start_drive();
 }
 
 TEST(Overlays, TripCardsOnlyDuringATripAndTheReportButtonOtherwise) {
@@ -26,7 +26,7 @@ TEST(Overlays, TripCardsOnlyDuringATripAndTheReportButtonOtherwise) {
   for (const char* id : {"banner", "speed", "tripbar", "toasts"}) EXPECT_TRUE(window_shown(id)) << id;
   EXPECT_FALSE(window_shown("reportbtn"));
   ASSERT_TRUE(a.click("Arrêter"));
-  EXPECT_FALSE(a.app->driving);
+  EXPECT_FALSE(a.app->sim.driving);
   a.run();
   EXPECT_FALSE(window_shown("tripbar"));
   EXPECT_TRUE(window_shown("reportbtn"));
@@ -40,63 +40,63 @@ TEST(Overlays, ZoomButtonsAndKeysStayWithinTheirLimits) {
   AppUi a(simulated_city());
   a.run();
   for (const Case& c : cases) {
-    a.app->zoom = c.from;
-    Vec2 centre = a.app->view_center;
+    a.app->sim.zoom = c.from;
+    Vec2 centre = a.app->sim.view_center;
     ASSERT_TRUE(a.click(c.button));
-    EXPECT_FLOAT_EQ(a.app->zoom, c.to) << c.button << " from " << c.from;
-    EXPECT_EQ(a.app->view_center, centre);
+    EXPECT_FLOAT_EQ(a.app->sim.zoom, c.to) << c.button << " from " << c.from;
+    EXPECT_EQ(a.app->sim.view_center, centre);
   }
-  a.app->zoom = 1.0f;
+  a.app->sim.zoom = 1.0f;
   a.ui.type("+");
   a.run();
-  EXPECT_FLOAT_EQ(a.app->zoom, 1.3f);
+  EXPECT_FLOAT_EQ(a.app->sim.zoom, 1.3f);
   a.ui.type("-");
   a.run();
-  EXPECT_FLOAT_EQ(a.app->zoom, 1.0f);
+  EXPECT_FLOAT_EQ(a.app->sim.zoom, 1.0f);
 }
 
 TEST(Overlays, RecentreFollowsTheCarAndRaisesALowZoom) {
   AppUi a(simulated_city());
   a.run();
   for (auto [from, to] : {std::pair{0.7f, 0.7f}, std::pair{0.5f, 0.9f}}) {
-    a.app->zoom = from;
-    a.app->follow = false;
-    a.app->view_center = Vec2{0, 0};
+    a.app->sim.zoom = from;
+    a.app->sim.follow = false;
+    a.app->sim.view_center = Vec2{0, 0};
     ASSERT_TRUE(a.click("recentre"));
-    EXPECT_TRUE(a.app->follow);
-    EXPECT_FLOAT_EQ(a.app->zoom, to);
+    EXPECT_TRUE(a.app->sim.follow);
+    EXPECT_FLOAT_EQ(a.app->sim.zoom, to);
   }
 }
 
 TEST(Overlays, ReportMenuPostsWhereTheCarIsAndClosesOnAnnulerOrEscape) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
+  a.app->sim.reports.clear();
   a.run();
   a.run();
   ASSERT_TRUE(a.click("Signaler"));
-  EXPECT_TRUE(a.app->report_menu_open);
+  EXPECT_TRUE(a.app->sim.report_menu_open);
   a.run(2);
   EXPECT_TRUE(window_shown("reportmenu"));
   ASSERT_TRUE(a.click("Accident"));
-  EXPECT_FALSE(a.app->report_menu_open);
-  ASSERT_EQ(a.app->reports.size(), 1u);
-  EdgeHit hit = nearest_edge(a.app->city, a.app->car_pos());
-  EXPECT_EQ(a.app->reports[0].edge, hit.edge);
-  EXPECT_EQ(a.app->reports[0].t, hit.t);
-  EXPECT_EQ(a.app->points, 1250u);
+  EXPECT_FALSE(a.app->sim.report_menu_open);
+  ASSERT_EQ(a.app->sim.reports.size(), 1u);
+  EdgeHit hit = nearest_edge(a.app->sim.city, a.app->sim.car_pos());
+  EXPECT_EQ(a.app->sim.reports[0].edge, hit.edge);
+  EXPECT_EQ(a.app->sim.reports[0].t, hit.t);
+  EXPECT_EQ(a.app->session.points(), 1250u);
 
   a.run();
   ASSERT_TRUE(a.click("Signaler"));
   a.run(2);
   ASSERT_TRUE(a.click("Annuler"));
-  EXPECT_FALSE(a.app->report_menu_open);
+  EXPECT_FALSE(a.app->sim.report_menu_open);
 
-  a.app->report_menu_open = true;
+  a.app->sim.report_menu_open = true;
   a.run();
   a.ui.key(ImGuiKey_Escape, true);
   a.run();
   a.ui.key(ImGuiKey_Escape, false);
-  EXPECT_FALSE(a.app->report_menu_open);
+  EXPECT_FALSE(a.app->sim.report_menu_open);
 }
 
 void press_escape(AppUi& a) {
@@ -108,8 +108,8 @@ void press_escape(AppUi& a) {
 
 TEST(Overlays, EscapeClosesTheTopmostFirstOneThingPerPress) {
   AppUi a(simulated_city());
-  a.app->arrival = Arrival{"Travail", 12.0f, 2800.0f};
-  a.app->report_menu_open = true;
+  a.app->sim.arrival = Arrival{"Travail", 12.0f, 2800.0f};
+  a.app->sim.report_menu_open = true;
   a.run(2);
   a.click_at(ImVec2(450, 760), 1);  // the map's context menu, away from the report menu
   a.run();
@@ -117,21 +117,21 @@ TEST(Overlays, EscapeClosesTheTopmostFirstOneThingPerPress) {
 
   press_escape(a);
   EXPECT_FALSE(a.ui.probe.has_text("Signaler ici :"));
-  EXPECT_TRUE(a.app->report_menu_open);
-  EXPECT_TRUE(a.app->arrival);
+  EXPECT_TRUE(a.app->sim.report_menu_open);
+  EXPECT_TRUE(a.app->sim.arrival);
 
   press_escape(a);
-  EXPECT_FALSE(a.app->report_menu_open);
+  EXPECT_FALSE(a.app->sim.report_menu_open);
   EXPECT_FALSE(window_shown("reportmenu"));
-  EXPECT_TRUE(a.app->arrival);
+  EXPECT_TRUE(a.app->sim.arrival);
 
   press_escape(a);
-  EXPECT_FALSE(a.app->arrival);
+  EXPECT_FALSE(a.app->sim.arrival);
   EXPECT_FALSE(a.ui.probe.has_text("Vous êtes arrivé : Travail"));
 
   press_escape(a);  // nothing left to close
-  EXPECT_FALSE(a.app->dest_name);
-  EXPECT_FALSE(a.app->driving);
+  EXPECT_FALSE(a.app->sim.dest_name);
+  EXPECT_FALSE(a.app->sim.driving);
 }
 
 TEST(Overlays, EscapeWhileTypingOnlyLeavesTheFieldAndKeepsTheText) {
@@ -140,17 +140,17 @@ TEST(Overlays, EscapeWhileTypingOnlyLeavesTheFieldAndKeepsTheText) {
   ASSERT_TRUE(a.click("query"));
   a.ui.type("eif");
   a.run();
-  a.app->report_menu_open = true;
+  a.app->sim.report_menu_open = true;
   a.run();
   press_escape(a);
-  EXPECT_EQ(a.app->query, "eif");
+  EXPECT_EQ(a.app->sim.query, "eif");
   EXPECT_FALSE(ImGui::GetIO().WantTextInput);
-  EXPECT_TRUE(a.app->report_menu_open);
+  EXPECT_TRUE(a.app->sim.report_menu_open);
   a.ui.type("fel");  // the keyboard left the field
   a.run();
-  EXPECT_EQ(a.app->query, "eif");
+  EXPECT_EQ(a.app->sim.query, "eif");
   press_escape(a);
-  EXPECT_FALSE(a.app->report_menu_open);
+  EXPECT_FALSE(a.app->sim.report_menu_open);
 }
 
 TEST(Overlays, EscapeTargetsInOrder) {
@@ -199,75 +199,75 @@ TEST(Overlays, TheReportCardFlipsToStayInsideTheMap) {
 
 TEST(Overlays, DuringATripTheMenuReportsOnTheCurrentEdgeFromTheCarsSide) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
+  a.app->sim.reports.clear();
   drive_to_work(a);
-  a.app->progress = a.app->city.edges[a.app->cur_edge].length * 0.25f;
-  a.app->report_menu_open = true;
-  a.app->sim_speed = 0;  // hold the car where the test put it
+  a.app->sim.progress = a.app->sim.city.edges[a.app->sim.cur_edge].length * 0.25f;
+  a.app->sim.report_menu_open = true;
+  a.app->sim.sim_speed = 0;  // hold the car where the test put it
   a.run(2);
   ASSERT_TRUE(a.click("Danger"));
-  ASSERT_FALSE(a.app->reports.empty());
-  const Report& mine = a.app->reports.back();
-  const Edge& e = a.app->city.edges[mine.edge];
-  EXPECT_EQ(mine.edge, a.app->cur_edge);
-  float along = a.app->progress / e.length;
-  EXPECT_NEAR(mine.t, a.app->from_node == e.a ? along : 1 - along, 1e-4f);
+  ASSERT_FALSE(a.app->sim.reports.empty());
+  const Report& mine = a.app->sim.reports.back();
+  const Edge& e = a.app->sim.city.edges[mine.edge];
+  EXPECT_EQ(mine.edge, a.app->sim.cur_edge);
+  float along = a.app->sim.progress / e.length;
+  EXPECT_NEAR(mine.t, a.app->sim.from_node == e.a ? along : 1 - along, 1e-4f);
 }
 
 TEST(Overlays, AlertAnswersThankConfirmAndRemove) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
+  a.app->sim.reports.clear();
   drive_to_work(a);
-  const size_t ahead = a.app->upcoming.at(0);
-  a.app->push_report(ReportKind::Jam, ahead, "Nadia", 0.5f, 0);
-  a.app->sim_speed = 0;
+  const size_t ahead = a.app->sim.upcoming.at(0);
+  a.app->sim.push_report(ReportKind::Jam, ahead, "Nadia", 0.5f, 0);
+  a.app->sim.sim_speed = 0;
   a.run(2);
   ASSERT_TRUE(window_shown("alert"));
-  const uint32_t id = a.app->reports[0].id;
+  const uint32_t id = a.app->sim.reports[0].id;
   ASSERT_TRUE(a.click("Merci"));
-  EXPECT_EQ(a.app->handled.count(id), 1u);
+  EXPECT_TRUE(a.app->session.handled(Board::City, id));
   a.run();
   EXPECT_FALSE(window_shown("alert"));  // answered reports are not alerted again
 
-  a.app->push_report(ReportKind::Danger, ahead, "Paul", 0.6f, 0);
-  a.app->handled.clear();
-  a.app->reports[0].t = 0.9f;  // the Danger one is now nearer
+  a.app->sim.push_report(ReportKind::Danger, ahead, "Paul", 0.6f, 0);
+  a.app->session.forget_handled(Board::City);
+  a.app->sim.reports[0].t = 0.9f;  // the Danger one is now nearer
   a.run(2);
   ASSERT_TRUE(a.click("Toujours là"));
-  EXPECT_EQ(a.app->points, 1242u);
+  EXPECT_EQ(a.app->session.points(), 1242u);
   a.run(2);
   ASSERT_TRUE(window_shown("alert"));
   ASSERT_TRUE(a.click("Plus là"));
-  EXPECT_EQ(a.app->points, 1244u);
-  EXPECT_EQ(a.app->reports.size(), 1u);
+  EXPECT_EQ(a.app->session.points(), 1244u);
+  EXPECT_EQ(a.app->sim.reports.size(), 1u);
 }
 
 TEST(Overlays, AlertPicksTheNearestReportAheadWithin650Metres) {
   RaveluneApp app(offline_services());
-  app.city = generate(cities::all()[0]);
-  app.start_node = app.city.places[0].node;
-  app.plan(app.city.places[1].node, "Travail");
-  app.start_drive();
-  app.reports.clear();
-  const Edge& cur = app.city.edges[app.cur_edge];
-  app.progress = cur.length * 0.5f;
-  const bool forward = app.from_node == cur.a;
+  app.sim.city = generate(cities::all()[0]);
+  app.sim.start_node = app.sim.city.places[0].node;
+  app.sim.plan(app.sim.city.places[1].node, "Travail");
+  app.sim.start_drive();
+  app.sim.reports.clear();
+  const Edge& cur = app.sim.city.edges[app.sim.cur_edge];
+  app.sim.progress = cur.length * 0.5f;
+  const bool forward = app.sim.from_node == cur.a;
   // Behind the car: never.
-  app.push_report(ReportKind::Police, app.cur_edge, "Lucie", forward ? 0.25f : 0.75f, 0);
-  EXPECT_FALSE(alert_report(app));
+  app.sim.push_report(ReportKind::Police, app.sim.cur_edge, "Lucie", forward ? 0.25f : 0.75f, 0);
+  EXPECT_FALSE(alert_report(app.sim));
   // Ahead on the same edge.
-  app.push_report(ReportKind::Jam, app.cur_edge, "Marc", forward ? 0.75f : 0.25f, 0);
-  std::optional<AlertTarget> t = alert_report(app);
+  app.sim.push_report(ReportKind::Jam, app.sim.cur_edge, "Marc", forward ? 0.75f : 0.25f, 0);
+  std::optional<AlertTarget> t = alert_report(app.sim);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->index, 1u);
   EXPECT_NEAR(t->distance, cur.length * 0.25f, 0.01f);
-  app.handled.insert(app.reports[1].id);
-  EXPECT_FALSE(alert_report(app));
+  app.session.set_handled(Board::City, app.sim.reports[1].id);
+  EXPECT_FALSE(alert_report(app.sim));
 }
 
 TEST(Overlays, FiveToastsShowTheLastFour) {
   AppUi a(simulated_city());
-  for (int i = 1; i <= 5; ++i) toast_long(a.app->toasts, "Message " + std::to_string(i), colors::accent_blue, 5.0);
+  for (int i = 1; i <= 5; ++i) a.app->session.toast("Message " + std::to_string(i), colors::accent_blue, 5.0);
   a.run();
   EXPECT_FALSE(a.ui.probe.has_text("Message 1"));
   for (int i = 2; i <= 5; ++i) EXPECT_TRUE(a.ui.probe.has_text("Message " + std::to_string(i)));
@@ -276,7 +276,7 @@ TEST(Overlays, FiveToastsShowTheLastFour) {
 TEST(Overlays, BannerWithOnlyTheArrivalLeft) {
   AppUi a(simulated_city());
   drive_to_work(a);
-  a.app->upcoming.clear();
+  a.app->sim.upcoming.clear();
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("Arrivée : Travail"));
   EXPECT_FALSE(a.ui.probe.has_text("Ensuite"));
@@ -285,8 +285,8 @@ TEST(Overlays, BannerWithOnlyTheArrivalLeft) {
 TEST(Overlays, SpeedBubbleShowsTheRoundedSpeed) {
   AppUi a(simulated_city());
   drive_to_work(a);
-  a.app->speed = 52.5f;
-  a.app->sim_speed = 0;  // hold the car still
+  a.app->sim.speed = 52.5f;
+  a.app->sim.sim_speed = 0;  // hold the car still
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("53"));
 }

@@ -40,7 +40,7 @@ class RealCards : public ::testing::Test {
 
   // A drive from the user's position, held still; two frames let the auto-sized cards find their size.
   void drive(RouteInfo route, double progress) {
-    rm().routes = {std::move(route)};
+    rm().set_routes({std::move(route)});
     rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
     rm().start_nav();
     ASSERT_TRUE(rm().nav);
@@ -89,7 +89,7 @@ TEST_F(RealCards, EachCardShowsWhenItsConditionHoldsAtItsPlace) {
   for (const char* id : {"real-toasts", "real-banner", "real-alert", "real-speed", "real-trip", "real-reportmenu"})
     EXPECT_FALSE(window_shown(id)) << id;
 
-  toast_long(rm().toasts, "Bonjour", rgb(34, 110, 230), 5.0);
+  rm().session.toast("Bonjour", rgb(34, 110, 230), 5.0);
   run(2);
   expect_at("real-toasts", ImVec2(0.5f, 1), ImVec2(860, 816));
 
@@ -111,7 +111,7 @@ TEST_F(RealCards, EachCardShowsWhenItsConditionHoldsAtItsPlace) {
 
   // No step ahead, the report answered: no banner, no alert; the other trip cards stay.
   rm().nav->progress = 900;
-  rm().handled.insert(id);
+  rm().session.set_handled(Board::RealMap, id);
   rm().report_menu_open = false;
   run();
   for (const char* window : {"real-banner", "real-alert", "real-reportmenu"}) EXPECT_FALSE(window_shown(window)) << window;
@@ -194,8 +194,8 @@ TEST_F(RealCards, TheAlertsThreeAnswers) {
   EXPECT_TRUE(shows("Signalé par Nadia · il y a 4 min · 3 merci"));
   ASSERT_TRUE(click("Merci"));
   EXPECT_EQ(rm().reports[0].thanks, 4u);
-  EXPECT_EQ(rm().handled.count(jam_id), 1u);
-  EXPECT_EQ(rm().points, 1240u);
+  EXPECT_TRUE(rm().session.handled(Board::RealMap, jam_id));
+  EXPECT_EQ(rm().session.points(), 1240u);
   run();
   EXPECT_FALSE(window_shown("real-alert"));
 
@@ -203,16 +203,16 @@ TEST_F(RealCards, TheAlertsThreeAnswers) {
   run(2);
   EXPECT_TRUE(shows("Danger à 400 m"));
   ASSERT_TRUE(click("Toujours là"));
-  EXPECT_EQ(rm().handled.count(danger), 1u);
+  EXPECT_TRUE(rm().session.handled(Board::RealMap, danger));
   EXPECT_EQ(rm().reports.size(), 2u);
-  EXPECT_EQ(rm().points, 1242u);
+  EXPECT_EQ(rm().session.points(), 1242u);
 
   report_ahead(ReportKind::Police, 500, "Inès");
   run(2);
   EXPECT_TRUE(shows("Police à 500 m"));
   ASSERT_TRUE(click("Plus là"));
   EXPECT_EQ(rm().reports.size(), 2u);
-  EXPECT_EQ(rm().points, 1244u);
+  EXPECT_EQ(rm().session.points(), 1244u);
   run();
   EXPECT_FALSE(window_shown("real-alert"));
 }
@@ -241,7 +241,7 @@ TEST_F(RealCards, TheTripBarShowsWhatIsLeftAndArreterStopsTheDrive) {
   ASSERT_TRUE(click("Arrêter"));
   EXPECT_FALSE(rm().nav);
   EXPECT_EQ(rm().me, car);
-  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_TRUE(rm().routes().empty());
   EXPECT_FALSE(rm().follow);
   EXPECT_FALSE(rm().arrival);
   run();
@@ -261,7 +261,7 @@ TEST_F(RealCards, TheReportMenuPostsAtTheCarDuringADriveAndAtThePositionOtherwis
   EXPECT_EQ(rm().reports[0].pos, point_at(route, 800).pos);
   EXPECT_EQ(rm().reports[0].author, "Vous");
   EXPECT_EQ(rm().reports[0].kind, ReportKind::Police);
-  EXPECT_EQ(rm().points, 1250u);
+  EXPECT_EQ(rm().session.points(), 1250u);
 
   // "Signaler" twice leaves it closed.
   ASSERT_TRUE(click("Signaler"));
@@ -289,7 +289,7 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   std::vector<Step> steps;
   for (int i = 0; i < 10; ++i)
     steps.push_back(Step{"Étape " + std::to_string(i), 100.0 * i, 10, i % 2 ? Turn::Left : Turn::Right});
-  rm().routes = {with_steps(meridian_route(2000, 240), steps)};
+  rm().set_routes({with_steps(meridian_route(2000, 240), steps)});
   rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
   run();
   ASSERT_TRUE(click("Démarrer"));
@@ -311,7 +311,7 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   ASSERT_TRUE(click("Arrêter la navigation"));
   EXPECT_FALSE(rm().nav);
   EXPECT_EQ(rm().me, car);
-  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_TRUE(rm().routes().empty());
   EXPECT_FALSE(rm().follow);
   run();
   EXPECT_TRUE(ui.probe.items.count("Rechercher"));
@@ -406,7 +406,7 @@ void press_escape(HeadlessUi& ui, const HeadlessUi::Frame& frame) {
 
 TEST_F(RealCards, EscapeClosesTheContextMenuThenTheReportMenuThenThePlaceCard) {
   rm().place = PlaceHit{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.3376, 48.8606)};
-  rm().routes = {meridian_route(2000)};
+  rm().set_routes({meridian_route(2000)});
   rm().report_menu_open = true;
   run(2);
   ui.click_at(ImVec2(700, 600), frame, 1);
@@ -425,7 +425,7 @@ TEST_F(RealCards, EscapeClosesTheContextMenuThenTheReportMenuThenThePlaceCard) {
 
   press_escape(ui, frame);
   EXPECT_FALSE(rm().place);
-  EXPECT_TRUE(rm().routes.empty());  // as "Fermer" does
+  EXPECT_TRUE(rm().routes().empty());  // as "Fermer" does
   EXPECT_FALSE(shows("Musée du Louvre"));
 }
 

@@ -58,7 +58,7 @@ TEST(RealErrors, TheRoutersRefusalsReadAsItsMessageOtherFailuresAsTheirPhrase) {
     s.run();
     EXPECT_EQ(s.rm().route_error, c.line);
     EXPECT_TRUE(s.ui.probe.has_text(c.line));
-    EXPECT_TRUE(s.rm().routes.empty());
+    EXPECT_TRUE(s.rm().routes().empty());
     EXPECT_EQ(s.stubs.requests_to("/routed-car/").size(), 1u);
   }
 }

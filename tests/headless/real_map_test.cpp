@@ -58,7 +58,7 @@ class RealMapUi : public ::testing::Test, public StandInApp {
     search_and_wait();
     ASSERT_TRUE(click("Musée du Louvre"));
     ASSERT_TRUE(click("Itinéraire"));
-    ASSERT_TRUE(run_until([&] { return !rm().routes.empty(); }));
+    ASSERT_TRUE(run_until([&] { return !rm().routes().empty(); }));
   }
   bool any_text(const std::regex& pattern) const {
     for (const std::string& t : ui.probe.texts)
@@ -138,7 +138,7 @@ TEST_F(RealMapUi, AResultRowSelectsThePlaceAndEffacerEmptiesTheList) {
 
 TEST_F(RealMapUi, ACityShortcutMovesTheViewAndThePositionAndForgetsTheRest) {
   rm().hits = {PlaceHit{"Musée du Louvre", "", "", world_from_lon_lat(2.337644, 48.8606111)}};
-  rm().routes.resize(2);
+  rm().set_routes(std::vector<RouteInfo>(2));
   rm().place = rm().hits[0];
   rm().reports.push_back(GeoReport{"Camille", rm().me, 0, 99, 0, ReportKind::Police});
   rm().zoom = 16;
@@ -154,7 +154,7 @@ TEST_F(RealMapUi, ACityShortcutMovesTheViewAndThePositionAndForgetsTheRest) {
   EXPECT_EQ(rm().zoom, 13);
   EXPECT_EQ(rm().origin_label, "Centre de Lyon");
   EXPECT_TRUE(rm().hits.empty());
-  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_TRUE(rm().routes().empty());
   EXPECT_TRUE(rm().reports.empty());
   EXPECT_FALSE(rm().place);
   EXPECT_FALSE(rm().follow);
@@ -167,7 +167,7 @@ TEST_F(RealMapUi, ACityShortcutMovesTheViewAndThePositionAndForgetsTheRest) {
 
 TEST_F(RealMapUi, ItineraryCardsAndTheirSteps) {
   route_to_first_result();
-  ASSERT_EQ(rm().routes.size(), 2u);
+  ASSERT_EQ(rm().routes().size(), 2u);
   EXPECT_EQ(rm().selected, 0u);
   EXPECT_FALSE(rm().routing);
   std::vector<ServiceStubs::Request> asked = stubs.requests_to("/routed-car/route/v1/driving/");
@@ -184,7 +184,7 @@ TEST_F(RealMapUi, ItineraryCardsAndTheirSteps) {
   EXPECT_EQ(count_text("0 signalements sur le trajet"), 2u);
   EXPECT_TRUE(shows("10 min"));
 
-  rm().reports.push_back(GeoReport{"Camille", rm().routes[0].points[1], rm().clock, 98, 0, ReportKind::Jam});
+  rm().reports.push_back(GeoReport{"Camille", rm().routes()[0].points[1], rm().clock, 98, 0, ReportKind::Jam});
   run();
   EXPECT_TRUE(shows("1 signalement sur le trajet"));
 
@@ -216,21 +216,21 @@ TEST_F(RealMapUi, ChangingTheModeOfTravelAsksAgainOnlyWithItinerariesShown) {
   ASSERT_TRUE(click("Musée du Louvre"));
   const uint64_t seq = rm().seq;
   ASSERT_TRUE(click("À pied"));
-  EXPECT_EQ(rm().mode, 2);
+  EXPECT_EQ(rm().mode, TravelMode::Foot);
   EXPECT_EQ(rm().seq, seq);
   EXPECT_FALSE(rm().routing);
 
   ASSERT_TRUE(click("Itinéraire"));
-  ASSERT_TRUE(run_until([&] { return !rm().routes.empty(); }));
+  ASSERT_TRUE(run_until([&] { return !rm().routes().empty(); }));
   EXPECT_EQ(stubs.requests_to("/routed-foot/").size(), 1u);
   run();
   EXPECT_TRUE(shows("Itinéraires · À pied"));
 
   ASSERT_TRUE(click("Vélo"));
-  EXPECT_EQ(rm().mode, 1);
+  EXPECT_EQ(rm().mode, TravelMode::Bike);
   EXPECT_TRUE(rm().routing);
-  EXPECT_TRUE(rm().routes.empty());
-  ASSERT_TRUE(run_until([&] { return !rm().routes.empty(); }));
+  EXPECT_TRUE(rm().routes().empty());
+  ASSERT_TRUE(run_until([&] { return !rm().routes().empty(); }));
   EXPECT_EQ(stubs.requests_to("/routed-bike/").size(), 1u);
   run();
   EXPECT_TRUE(shows("Itinéraires · Vélo"));
@@ -306,7 +306,7 @@ TEST_F(RealMapUi, ContextMenuSetsThePositionOrRoutesToThePoint) {
   ASSERT_TRUE(click("Définir comme ma position"));
   EXPECT_EQ(rm().me, rm().menu_point);
   EXPECT_EQ(rm().origin_label, "ma position");
-  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_TRUE(rm().routes().empty());
   run();
   EXPECT_FALSE(ui.probe.items.count("Définir comme ma position"));  // the menu closed
   EXPECT_TRUE(any_text(std::regex("À [0-9,]+ k?m de ma position"))) << "no distance line";
@@ -320,7 +320,7 @@ TEST_F(RealMapUi, ContextMenuSetsThePositionOrRoutesToThePoint) {
   EXPECT_EQ(rm().place->name, "Lieu sélectionné");
   EXPECT_EQ(rm().place->detail, coordinates_text(target));
   EXPECT_TRUE(rm().routing);
-  ASSERT_TRUE(run_until([&] { return !rm().routes.empty(); }));
+  ASSERT_TRUE(run_until([&] { return !rm().routes().empty(); }));
   char expected[160];
   std::snprintf(expected, sizeof expected, "/routed-car/route/v1/driving/%.6f,%.6f;%.6f,%.6f", lon_of(rm().me),
                 lat_of(rm().me), lon_of(target), lat_of(target));

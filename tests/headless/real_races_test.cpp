@@ -156,7 +156,7 @@ class RealRaces : public ::testing::Test, public StandInApp {
     EXPECT_FALSE(rm().naming);
     EXPECT_FALSE(ui.probe.items.count("spinner"));
     EXPECT_FALSE(shows("Calcul de l'itinéraire…"));
-    if (!rm().routes.empty()) {
+    if (!rm().routes().empty()) {
       ASSERT_TRUE(rm().place);
       ASSERT_TRUE(rm().dest);
       EXPECT_EQ(rm().dest->name, rm().place->name);
@@ -228,20 +228,20 @@ TEST_F(RealRaces, HeldAnswersNeverChangeAPlaceTheyWereNotAskedFor) {
         ASSERT_TRUE(rm().place);
         EXPECT_EQ(rm().place->name, "Musée du Louvre");
         EXPECT_EQ(rm().place->detail, results[0].detail);
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         break;
       case Act::Close:
         EXPECT_FALSE(rm().place);
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         break;
       case Act::OtherCity:
         EXPECT_FALSE(rm().place);
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         EXPECT_TRUE(rm().hits.empty());
         EXPECT_EQ(rm().city, 1u);
         break;
       case Act::SetPosition:
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         ASSERT_TRUE(rm().place);
         EXPECT_EQ(rm().place->name, "Jardin du Luxembourg");
         break;
@@ -249,15 +249,15 @@ TEST_F(RealRaces, HeldAnswersNeverChangeAPlaceTheyWereNotAskedFor) {
         // The newest request, the click's own lookup, names the clicked point.
         ASSERT_TRUE(rm().place);
         EXPECT_EQ(rm().place->name, "Hôtel de Ville");
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         break;
       case Act::RouteToPoint:
         ASSERT_TRUE(rm().place);
         EXPECT_EQ(rm().place->name, "Lieu sélectionné");
-        EXPECT_EQ(rm().routes.size(), 2u);
+        EXPECT_EQ(rm().routes().size(), 2u);
         break;
       case Act::Search:
-        EXPECT_TRUE(rm().routes.empty());
+        EXPECT_TRUE(rm().routes().empty());
         EXPECT_EQ(rm().hits.size(), 3u);
         break;
       case Act::Clear:
@@ -280,11 +280,11 @@ TEST_F(RealRaces, AnOvertakenItineraryNeverRetargetsTheDrive) {
   EXPECT_FALSE(shows("Calcul de l'itinéraire…"));  // the request can no longer apply
   stubs.hold_routes(false);
   settle();
-  EXPECT_TRUE(rm().routes.empty());
+  EXPECT_TRUE(rm().routes().empty());
   EXPECT_FALSE(shows("Démarrer"));
 
   ASSERT_TRUE(click("Itinéraire"));
-  ASSERT_TRUE(run_until([&] { return !rm().routes.empty(); }));
+  ASSERT_TRUE(run_until([&] { return !rm().routes().empty(); }));
   ASSERT_TRUE(click("Démarrer"));
   ASSERT_TRUE(rm().nav);
   EXPECT_EQ(rm().nav->dest_name, "Musée du Louvre");

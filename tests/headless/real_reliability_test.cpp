@@ -28,7 +28,8 @@ const PlaceHit louvre{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_
 // The mode without any frame: answers are applied by draining the channel as the frame loop does.
 struct Mode {
   ServiceStubs stubs;
-  RealMap rm{stubs.urls()};
+  Session session;
+  RealMap rm{stubs.urls(), session};
   NullHost host;
   std::shared_ptr<std::atomic<int>> posted = std::make_shared<std::atomic<int>>(0);  // search and reverse answers, counted as their jobs ask for a repaint
 
@@ -90,7 +91,7 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
     }
     m.rm.handle_responses(m.host);
 
-    EXPECT_EQ(m.rm.routes.size(), 2u);
+    EXPECT_EQ(m.rm.routes().size(), 2u);
     EXPECT_FALSE(m.rm.route_error);
     EXPECT_TRUE(m.rm.hits.empty());
     EXPECT_FALSE(m.rm.searching);  // overtaken: its spinner stopped when the newer request began
@@ -179,15 +180,15 @@ TEST(LyingAnswers, RouteGivesTheErrorLineOrWhatIsUsable) {
     ASSERT_TRUE(m.drain_until([&] { return !m.rm.routing; })) << c.body;
     if (c.error.empty()) {
       EXPECT_FALSE(m.rm.route_error) << *m.rm.route_error;
-      ASSERT_EQ(m.rm.routes.size(), 1u);
-      ASSERT_EQ(m.rm.routes[0].steps.size(), 2u);
-      for (const Step& s : m.rm.routes[0].steps) {
+      ASSERT_EQ(m.rm.routes().size(), 1u);
+      ASSERT_EQ(m.rm.routes()[0].steps.size(), 2u);
+      for (const Step& s : m.rm.routes()[0].steps) {
         EXPECT_EQ(s.text, "Au rond-point, prenez la 1re sortie vers la route");
         EXPECT_EQ(s.speed, 9);  // no duration
       }
     } else {
       EXPECT_EQ(m.rm.route_error, c.error) << c.body;
-      EXPECT_TRUE(m.rm.routes.empty());
+      EXPECT_TRUE(m.rm.routes().empty());
     }
   }
 }

@@ -52,8 +52,8 @@ void demonstration_run(uint32_t held) {
       ASSERT_EQ(rm.reports.size(), 6u);  // 3 + 2 along the two itineraries, then Karim's
       EXPECT_EQ(rm.reports.back().id, 999u);
       EXPECT_EQ(rm.reports.back().author, "Karim");
-      ASSERT_EQ(rm.toasts.size(), 2u);
-      EXPECT_EQ(rm.toasts[1].text, "Itinéraire recalculé — 3 min gagnées grâce aux signalements");
+      ASSERT_EQ(rm.session.toasts().size(), 2u);
+      EXPECT_EQ(rm.session.toasts()[1].text, "Itinéraire recalculé — 3 min gagnées grâce aux signalements");
       EXPECT_FALSE(app->real_ready_at);  // the tiles of the drive's view are still on their way
     }
     if (!ready && rm.navigating() && rm.tiles.tiles_complete) ready = f;

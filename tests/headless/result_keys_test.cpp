@@ -57,7 +57,7 @@ TEST(ResultKeys, DownAndUpMoveTheHighlightThroughTheCityResults) {
   EXPECT_EQ(c.lit(), "Sacré-Cœur");  // the last row holds it
   for (int i = 0; i < 6; ++i) c.key(ImGuiKey_UpArrow);
   EXPECT_EQ(c.lit(), "");  // above the first: none
-  EXPECT_EQ(c.app->query, "monument");
+  EXPECT_EQ(c.app->sim.query, "monument");
   EXPECT_TRUE(ImGui::GetIO().WantTextInput);  // the keyboard stays in the field
 
   // Typing puts it back to none: the rows are others.
@@ -88,14 +88,14 @@ TEST(ResultKeys, EnterOpensTheHighlightedCityResultExactlyAsAClick) {
     for (int i = 0; i < 3; ++i) c.key(ImGuiKey_DownArrow);
     ASSERT_EQ(c.lit(), "Arc de Triomphe");
     c.key(ImGuiKey_Enter);
-    by_keys = planned(*c.app);
+    by_keys = planned(c.app->sim);
   }
   {
     City c;
     c.search("monument");
     ASSERT_TRUE(c.click("Arc de Triomphe"));
     c.run();
-    by_click = planned(*c.app);
+    by_click = planned(c.app->sim);
   }
   EXPECT_EQ(by_keys.dest_name, "Arc de Triomphe");
   EXPECT_EQ(by_keys.query, "");
@@ -112,8 +112,8 @@ TEST(ResultKeys, EnterWithNoHighlightOpensTheFirstCityResult) {
   City c;
   c.search("monument");
   c.key(ImGuiKey_Enter);
-  EXPECT_EQ(c.app->dest_name, "Tour Eiffel");
-  EXPECT_EQ(c.app->dest_node, c.app->city.places[2].node);
+  EXPECT_EQ(c.app->sim.dest_name, "Tour Eiffel");
+  EXPECT_EQ(c.app->sim.dest_node, c.app->sim.city.places[2].node);
 
 }
 
@@ -123,7 +123,7 @@ TEST(ResultKeys, EnterWithNoResultOpensNothing) {
   ASSERT_TRUE(c.ui.probe.has_text("Aucun résultat."));
   c.key(ImGuiKey_DownArrow);
   c.key(ImGuiKey_Enter);
-  EXPECT_FALSE(c.app->dest_name);
+  EXPECT_FALSE(c.app->sim.dest_name);
 }
 
 TEST(ResultKeys, EscapeOnAHighlightedCityResultEmptiesTheField) {
@@ -131,11 +131,11 @@ TEST(ResultKeys, EscapeOnAHighlightedCityResultEmptiesTheField) {
   c.search("monument");
   c.key(ImGuiKey_DownArrow);
   c.key(ImGuiKey_Escape);
-  EXPECT_EQ(c.app->query, "");
+  EXPECT_EQ(c.app->sim.query, "");
   EXPECT_FALSE(ImGui::GetIO().WantTextInput);
   EXPECT_TRUE(c.ui.probe.has_text("Favoris"));  // the results gave way to the favourites
   EXPECT_EQ(c.lit(), "");
-  EXPECT_FALSE(c.app->dest_name);
+  EXPECT_FALSE(c.app->sim.dest_name);
 }
 
 class RealResults : public ::testing::Test, public StandInApp {
@@ -143,7 +143,7 @@ class RealResults : public ::testing::Test, public StandInApp {
   void SetUp() override { run(); }
   void key(int k) { press(ui, frame, k); }
   std::string lit() const { return highlighted_row(ui.probe, {"1", "2", "3"}); }
-  // Types a query and presses Enter, which searches as it always has; then the keyboard back in the field.
+  // Types a query and presses Enter, which searches; then the keyboard back in the field.
   void search_with_enter() {
     ASSERT_TRUE(click("real-query"));
     ui.type("musée");

@@ -133,19 +133,19 @@ TEST(ScaleBar, SitsAtTheBottomLeftClearOfTheCards) {
         a.run(2);
         if (driving && m.real) {
           RealMap& rm = a.app->realmap;
-          rm.routes = {meridian_route(3000)};
+          rm.set_routes({meridian_route(3000)});
           rm.dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
           rm.start_nav();
           rm.sim_speed = 0;
         } else if (driving) {
-          a.app->plan(a.app->city.places[1].node, "Travail");
-          a.app->start_drive();
-          a.app->sim_speed = 0;
+          a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+          a.app->sim.start_drive();
+          a.app->sim.sim_speed = 0;
         }
         a.run(3);
-        const ScreenRect map = m.real ? a.app->realmap.map_rect : a.app->map_rect;
+        const ScreenRect map = m.real ? a.app->realmap.map_rect : a.app->sim.map_rect;
         const double mpp = m.real ? mercator_metres_per_px(lat_of(a.app->realmap.view_center), a.app->realmap.zoom)
-                                  : 1.0 / a.app->zoom;
+                                  : 1.0 / a.app->sim.zoom;
         const ScaleBar bar = *scale_bar(mpp);
         const ScreenRect box = scale_bar_rect(scale_bar_corner(map), bar);
         const std::string where = std::string(m.name) + (driving ? ", driving, " : ", ") +
@@ -174,11 +174,11 @@ TEST(ScaleBar, TakesItsColoursFromTheNightPaletteByNight) {
   for (const MapCase& m : maps) {
     for (bool night : {false, true}) {
       AppUi a(m.real ? StartupEnv{} : simulated_city());
-      a.app->night = night;
+      a.app->session.set_night(night);
       a.run(2);
-      const ScreenRect map = m.real ? a.app->realmap.map_rect : a.app->map_rect;
+      const ScreenRect map = m.real ? a.app->realmap.map_rect : a.app->sim.map_rect;
       const double mpp = m.real ? mercator_metres_per_px(lat_of(a.app->realmap.view_center), a.app->realmap.zoom)
-                                : 1.0 / a.app->zoom;
+                                : 1.0 / a.app->sim.zoom;
       const ScreenRect box = scale_bar_rect(scale_bar_corner(map), *scale_bar(mpp));
       const char* central = m.real ? "real-central" : "central";
       const Palette& pal = palette_for(night), &other = palette_for(!night);
@@ -198,7 +198,7 @@ TEST(ScaleBar, SimulatedCityLengthsFollowTheZoom) {
   } cases[] = {{0.4f, "200 m"}, {3.0f, "20 m"}, {0.15f, "500 m"}, {1.0f, "100 m"}, {0.19f, "500 m"}, {0.21f, "200 m"}};
   AppUi a(simulated_city());
   for (const Case& c : cases) {
-    a.app->zoom = c.zoom;
+    a.app->sim.zoom = c.zoom;
     a.run();
     EXPECT_TRUE(a.ui.probe.has_text(c.label)) << c.zoom;
   }

@@ -54,14 +54,13 @@ TEST(Screenshot, SimulatedCitySceneIsCapturedAtFrame120ThenSavedAndClosed) {
   std::string path = testing::TempDir() + "headless-shot/city.png";
   std::filesystem::remove_all(testing::TempDir() + "headless-shot");
   auto app = RaveluneApp::create(path, StartupEnv{std::string("city"), std::nullopt}, offline_services());
-  EXPECT_EQ(app->next_spawn, 1e9);
-  EXPECT_EQ(app->map_rect.max.x, 1020.0f);
+  EXPECT_EQ(app->sim.next_spawn, 1e9);
+  EXPECT_EQ(app->sim.map_rect.max.x, 1020.0f);
   auto frame = [&](const FrameContext& f) { app->ui(f); };
   ui.frames(119, frame);
   EXPECT_TRUE(ui.host.screenshot_requests.empty());
   ui.frame(frame);
   ASSERT_EQ(ui.host.screenshot_requests.size(), 1u);
-  EXPECT_EQ(ui.host.paint_while_hidden_calls, 120);
   ui.frames(5, frame);  // the request is sent once
   EXPECT_EQ(ui.host.screenshot_requests.size(), 1u);
   EXPECT_EQ(ui.host.close_requests, 0);

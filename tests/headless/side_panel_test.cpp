@@ -31,9 +31,9 @@ TEST(SidePanel, TypingEiffelAndClickingTheRowPlansToTheTower) {
   a.run(2);
   ASSERT_TRUE(a.ui.probe.items.count("Tour Eiffel"));
   ASSERT_TRUE(a.click("Tour Eiffel"));
-  EXPECT_EQ(a.app->dest_name, "Tour Eiffel");
-  EXPECT_TRUE(a.app->query.empty());
-  EXPECT_EQ(a.app->options.size(), 2u);
+  EXPECT_EQ(a.app->sim.dest_name, "Tour Eiffel");
+  EXPECT_TRUE(a.app->sim.query.empty());
+  EXPECT_EQ(a.app->sim.options.size(), 2u);
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("Itinéraires vers Tour Eiffel"));
   EXPECT_TRUE(a.ui.probe.has_text("Le plus rapide"));
@@ -41,16 +41,16 @@ TEST(SidePanel, TypingEiffelAndClickingTheRowPlansToTheTower) {
 
 TEST(SidePanel, SearchFoldsCaseAndHyphensAndListsAStreetOnce) {
   AppUi a(simulated_city());
-  a.app->query = "boulevard saint michel";
+  a.app->sim.query = "boulevard saint michel";
   a.run();
   ASSERT_TRUE(a.ui.probe.items.count("Boulevard Saint-Michel"));
   ASSERT_TRUE(a.click("Boulevard Saint-Michel"));
   std::vector<size_t> same;
-  for (size_t k = 0; k < a.app->city.edges.size(); ++k)
-    if (a.app->city.edges[k].name == "Boulevard Saint-Michel") same.push_back(k);
-  EXPECT_EQ(a.app->dest_node, a.app->city.edges[same[same.size() / 2]].a);
+  for (size_t k = 0; k < a.app->sim.city.edges.size(); ++k)
+    if (a.app->sim.city.edges[k].name == "Boulevard Saint-Michel") same.push_back(k);
+  EXPECT_EQ(a.app->sim.dest_node, a.app->sim.city.edges[same[same.size() / 2]].a);
 
-  a.app->query = "zzz introuvable";
+  a.app->sim.query = "zzz introuvable";
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("Aucun résultat."));
 }
@@ -69,35 +69,35 @@ TEST(SidePanel, OptionCardsSelectPartirDrivesAndAnnulerForgets) {
   AppUi a(simulated_city());
   a.run();
   ASSERT_TRUE(a.click("Travail"));
-  ASSERT_EQ(a.app->options.size(), 2u);
+  ASSERT_EQ(a.app->sim.options.size(), 2u);
   a.run();
   ASSERT_TRUE(a.click("option 1"));
-  EXPECT_EQ(a.app->selected, 1u);
+  EXPECT_EQ(a.app->sim.selected, 1u);
   ASSERT_TRUE(a.click("Annuler"));
-  EXPECT_FALSE(a.app->dest_name);
-  EXPECT_TRUE(a.app->options.empty());
+  EXPECT_FALSE(a.app->sim.dest_name);
+  EXPECT_TRUE(a.app->sim.options.empty());
 
   a.run();
   ASSERT_TRUE(a.click("Travail"));
   a.run();
   ASSERT_TRUE(a.click("Partir"));
-  EXPECT_TRUE(a.app->driving);
-  EXPECT_TRUE(a.app->follow);
+  EXPECT_TRUE(a.app->sim.driving);
+  EXPECT_TRUE(a.app->sim.follow);
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("En route vers Travail"));
   EXPECT_TRUE(a.ui.probe.has_text("Prochaines étapes"));
   ASSERT_TRUE(a.click("Arrêter la navigation"));
-  EXPECT_FALSE(a.app->driving);
+  EXPECT_FALSE(a.app->sim.driving);
 }
 
 TEST(SidePanel, ArrivalCardClosesWithFermer) {
   AppUi a(simulated_city());
-  a.app->arrival = Arrival{"Travail", 12.0f, 2800.0f};
+  a.app->sim.arrival = Arrival{"Travail", 12.0f, 2800.0f};
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("Vous êtes arrivé : Travail"));
   EXPECT_TRUE(a.ui.probe.has_text("2,8 km en 12 min · +5 points"));
   ASSERT_TRUE(a.click("Fermer"));
-  EXPECT_FALSE(a.app->arrival);
+  EXPECT_FALSE(a.app->sim.arrival);
 }
 
 // A window tall enough for the whole panel, so every row can be clicked without scrolling.
@@ -109,19 +109,19 @@ TEST(SidePanel, SettingsSetSpeedNightAndAvoidance) {
   a.run();
   ASSERT_TRUE(a.click("Réglages"));
   ASSERT_TRUE(a.click("×10"));
-  EXPECT_EQ(a.app->sim_speed, 10.0f);
+  EXPECT_EQ(a.app->sim.sim_speed, 10.0f);
   ASSERT_TRUE(a.click("×1"));
-  EXPECT_EQ(a.app->sim_speed, 1.0f);
+  EXPECT_EQ(a.app->sim.sim_speed, 1.0f);
   ASSERT_TRUE(a.click("Éviter les voies rapides"));
-  EXPECT_TRUE(a.app->avoid_fast);
+  EXPECT_TRUE(a.app->sim.avoid_fast);
   ASSERT_TRUE(a.click("Mode nuit"));
-  EXPECT_TRUE(a.app->night);
+  EXPECT_TRUE(a.app->session.night());
 }
 
 TEST(SidePanel, NearbyReportsShowTheSixNearestAndCentreTheMapOnAClick) {
   AppUi a(simulated_city());
-  a.app->reports.clear();
-  for (size_t e = 0; e < 7; ++e) a.app->push_report(ReportKind::Danger, e * 10, "Paul", 0.5f, -59.0);
+  a.app->sim.reports.clear();
+  for (size_t e = 0; e < 7; ++e) a.app->sim.push_report(ReportKind::Danger, e * 10, "Paul", 0.5f, -59.0);
   tall();
   a.run();
   int rows = 0;
@@ -130,24 +130,24 @@ TEST(SidePanel, NearbyReportsShowTheSixNearestAndCentreTheMapOnAClick) {
     if (text.rfind("Danger · ", 0) == 0 && rows++ == 0) first = text;
   EXPECT_EQ(rows, 6);
   EXPECT_TRUE(a.ui.probe.has_text("Signalements à proximité"));
-  a.app->zoom = 0.5f;
+  a.app->sim.zoom = 0.5f;
   ASSERT_TRUE(a.click(first));
-  EXPECT_FALSE(a.app->follow);
-  EXPECT_EQ(a.app->zoom, 0.8f);
+  EXPECT_FALSE(a.app->sim.follow);
+  EXPECT_EQ(a.app->sim.zoom, 0.8f);
 }
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 TEST(SidePanel, LongStepRowsEndInAnEllipsisWithinTheRow) {
   AppUi a(simulated_city());
-  a.app->plan(a.app->city.places[1].node, "Travail");
-  a.app->start_drive();
-  a.app->sim_speed = 0;
-  for (size_t i = 0; i < a.app->upcoming.size(); ++i)
-    a.app->city.edges[a.app->upcoming[i]].name = "Avenue du Maréchal-de-Lattre-de-Tassigny " + std::to_string(i);
+  a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+  a.app->sim.start_drive();
+  a.app->sim.sim_speed = 0;
+  for (size_t i = 0; i < a.app->sim.upcoming.size(); ++i)
+    a.app->sim.city.edges[a.app->sim.upcoming[i]].name = "Avenue du Maréchal-de-Lattre-de-Tassigny " + std::to_string(i);
   a.run(2);
   int rows = 0, shortened = 0;
-  for (const Maneuver& m : a.app->maneuvers(6)) {
+  for (const Maneuver& m : a.app->sim.maneuvers(6)) {
     const std::string whole = m.turn == Turn::Arrive ? "Arrivée : " + std::string(m.street) : phrase(m.turn, m.street);
     auto shown = std::find_if(a.ui.probe.texts.begin(), a.ui.probe.texts.end(), [&](const std::string& t) {
       return t == whole || (t.size() > 3 && t.ends_with("…") && starts_with(whole, t.substr(0, t.size() - 3)));
@@ -167,21 +167,21 @@ TEST(SidePanel, NothingRunsPastThePanelsEdgeInAnyCity) {
   // The city line wraps: the longest one ("… du nord au sud · plan simplifié") is wider than the panel.
   AppUi a(simulated_city());
   a.run();
-  for (size_t i = 0; i < a.app->cities.size(); ++i) {
-    a.app->load_city(i);
+  for (size_t i = 0; i < a.app->sim.cities.size(); ++i) {
+    a.app->sim.load_city(i);
     a.run(2);
     ImGuiWindow* side = ImGui::FindWindowByName("side");
     ASSERT_TRUE(side);
-    EXPECT_LE(side->DC.CursorMaxPos.x, side->WorkRect.Max.x + 0.5f) << a.app->cities[i].name;
-    EXPECT_TRUE(a.ui.probe.has_text(std::string(a.app->cities[i].tagline) + " · plan simplifié"));
+    EXPECT_LE(side->DC.CursorMaxPos.x, side->WorkRect.Max.x + 0.5f) << a.app->sim.cities[i].name;
+    EXPECT_TRUE(a.ui.probe.has_text(std::string(a.app->sim.cities[i].tagline) + " · plan simplifié"));
   }
 }
 
 TEST(SidePanel, LongResultRowsEndInAnEllipsis) {
   AppUi a(simulated_city());
   const std::string_view name = "Musée national des Arts et Traditions populaires du Bois";
-  a.app->city.places[3].name = name;
-  a.app->query = "musée national";
+  a.app->sim.city.places[3].name = name;
+  a.app->sim.query = "musée national";
   a.run(2);
   ASSERT_TRUE(a.ui.probe.items.count(name));  // still found by its whole name
   const ScreenRect row = a.ui.probe.items.find(name)->second;

@@ -66,7 +66,7 @@ TEST(UiSoak, AnHourOfTheSimulatedCityThroughWholeFrames) {
   AppUi a(simulated_city());
   RaveluneApp& app = *a.app;
   a.run();
-  app.sim_speed = 10;
+  app.sim.sim_speed = 10;
 
   double max_lifetime = 0;
   for (ReportKind k : all_report_kinds) max_lifetime = std::max(max_lifetime, report_lifetime(k));
@@ -76,33 +76,33 @@ TEST(UiSoak, AnHourOfTheSimulatedCityThroughWholeFrames) {
   size_t next_place = 1, trips = 0, max_reports = 0;
   uint32_t last_id = 0;
   for (int f = 0; f < soak_frames; ++f) {
-    if (!app.driving) {
-      const Place& p = app.city.places[next_place];
-      next_place = (next_place + 1) % app.city.places.size();
-      if (p.node != app.start_node) {
-        app.plan(p.node, std::string(p.name));
-        app.start_drive();
-        trips += app.driving;
+    if (!app.sim.driving) {
+      const Place& p = app.sim.city.places[next_place];
+      next_place = (next_place + 1) % app.sim.city.places.size();
+      if (p.node != app.sim.start_node) {
+        app.sim.plan(p.node, std::string(p.name));
+        app.sim.start_drive();
+        trips += app.sim.driving;
       }
     }
     a.run();
-    max_reports = std::max(max_reports, app.reports.size());
-    ASSERT_LE(app.reports.size(), report_bound) << "frame " << f;
-    ASSERT_LE(app.toasts.size(), max_toasts) << "frame " << f;
-    for (const Report& r : app.reports) ASSERT_LT(r.id, app.next_report_id);
-    if (!app.reports.empty()) {
-      ASSERT_GE(app.reports.back().id, last_id) << "frame " << f;
-      last_id = app.reports.back().id;
+    max_reports = std::max(max_reports, app.sim.reports.size());
+    ASSERT_LE(app.sim.reports.size(), report_bound) << "frame " << f;
+    ASSERT_LE(app.session.toasts().size(), max_toasts) << "frame " << f;
+    for (const Report& r : app.sim.reports) ASSERT_LT(r.id, app.sim.next_report_id);
+    if (!app.sim.reports.empty()) {
+      ASSERT_GE(app.sim.reports.back().id, last_id) << "frame " << f;
+      last_id = app.sim.reports.back().id;
     }
     if (f % sample_every == 0) heap.sample();
   }
-  EXPECT_NEAR(app.clock, 3600.0, 1.0);
+  EXPECT_NEAR(app.sim.clock, 3600.0, 1.0);
   EXPECT_GT(trips, 3u);
   EXPECT_TRUE(heap.flat(256 * 1024));
   const auto [heap_early, heap_late] = heap.halves();
   std::printf("city soak: %zu trips, %zu reports at most, %u ids, heap after warm-up %zu then %zu bytes, "
               "peak RSS %.1f MiB\n",
-              trips, max_reports, app.next_report_id - 1, heap_early, heap_late, peak_rss_mib());
+              trips, max_reports, app.sim.next_report_id - 1, heap_early, heap_late, peak_rss_mib());
 }
 
 const std::vector<PlaceHit> destinations = {
@@ -140,7 +140,7 @@ TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
   std::optional<PlaceHit> wanted;  // the destination of the newest route request
   for (int f = 0; f < soak_frames; ++f) {
     if (!rm.navigating() && !rm.routing) {
-      if (!rm.routes.empty()) {
+      if (!rm.routes().empty()) {
         rm.start_nav();
         drives += rm.navigating();
       } else {
@@ -161,15 +161,15 @@ TEST(UiSoak, AnHourOfRealMapDrivesThroughWholeFrames) {
     if (was_navigating && !rm.navigating()) ++arrivals;
     was_navigating = rm.navigating();
     ASSERT_TRUE(rm.dest && wanted && rm.dest->name == wanted->name) << "frame " << f;
-    for (const RouteInfo& r : rm.routes) ASSERT_TRUE(near(r.points.back(), wanted->pos)) << "frame " << f;
+    for (const RouteInfo& r : rm.routes()) ASSERT_TRUE(near(r.points.back(), wanted->pos)) << "frame " << f;
     if (rm.nav) {
       ASSERT_TRUE(near(rm.nav->route.points.back(), wanted->pos)) << "frame " << f;
     }
     max_reports = std::max(max_reports, rm.reports.size());
-    max_toasts_seen = std::max(max_toasts_seen, rm.toasts.size());
+    max_toasts_seen = std::max(max_toasts_seen, rm.session.toasts().size());
     max_tiles = std::max(max_tiles, rm.tiles.tiles.size());
     ASSERT_LE(rm.reports.size(), 150u) << "frame " << f;
-    ASSERT_LE(rm.toasts.size(), 4u) << "frame " << f;
+    ASSERT_LE(rm.session.toasts().size(), 4u) << "frame " << f;
     ASSERT_LE(rm.tiles.tiles.size(), TileLayer::table_limit + 200) << "frame " << f;
     for (const GeoReport& r : rm.reports) ASSERT_LT(r.id, rm.next_report_id);
     if (!rm.reports.empty()) {

@@ -46,11 +46,11 @@ TEST(Startup, CityVariablePicksACatalogueEntryWithoutAWelcome) {
   HeadlessUi ui;
   for (const Case& c : cases) {
     auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::string(c.text)}, offline_services());
-    EXPECT_EQ(app->city_index, c.index) << '"' << c.text << '"';
-    EXPECT_EQ(app->city.name, app->cities[c.index].name);
-    EXPECT_TRUE(app->toasts.empty());
-    EXPECT_EQ(app->start_node, app->city.places[0].node);
-    EXPECT_EQ(app->cur_edge, app->city.nodes[app->start_node].edges[0]);
+    EXPECT_EQ(app->sim.city_index, c.index) << '"' << c.text << '"';
+    EXPECT_EQ(app->sim.city.name, app->sim.cities[c.index].name);
+    EXPECT_TRUE(app->session.toasts().empty());
+    EXPECT_EQ(app->sim.start_node, app->sim.city.places[0].node);
+    EXPECT_EQ(app->sim.cur_edge, app->sim.city.nodes[app->sim.start_node].edges[0]);
   }
 }
 
@@ -67,23 +67,23 @@ TEST(Startup, DemoVariableChoosesTheOpeningMode) {
 TEST(Startup, InitialValues) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
-  EXPECT_EQ(RaveluneApp(offline_services()).rng.state, 0xC0FFEE123456789Bull);
-  EXPECT_EQ(app->points, 1240u);
-  EXPECT_EQ(app->my_reports, 18u);
-  EXPECT_EQ(app->sim_speed, 3.0f);
-  EXPECT_EQ(app->zoom, 0.4f);
-  EXPECT_EQ(app->next_spawn, 45.0);
+  EXPECT_EQ(RaveluneApp(offline_services()).sim.rng.state, 0xC0FFEE123456789Bull);
+  EXPECT_EQ(app->session.points(), 1240u);
+  EXPECT_EQ(app->session.own_reports(), 18u);
+  EXPECT_EQ(app->sim.sim_speed, 3.0f);
+  EXPECT_EQ(app->sim.zoom, 0.4f);
+  EXPECT_EQ(app->sim.next_spawn, 45.0);
   // An interactive start lets the community post up to eight reports, none of them announced.
-  EXPECT_LE(app->reports.size(), 8u);
-  EXPECT_GE(app->reports.size(), 6u);
-  EXPECT_EQ(app->next_report_id, 1u + app->reports.size());
-  EXPECT_TRUE(app->toasts.empty());
-  for (const Report& r : app->reports) {
+  EXPECT_LE(app->sim.reports.size(), 8u);
+  EXPECT_GE(app->sim.reports.size(), 6u);
+  EXPECT_EQ(app->sim.next_report_id, 1u + app->sim.reports.size());
+  EXPECT_TRUE(app->session.toasts().empty());
+  for (const Report& r : app->sim.reports) {
     EXPECT_LE(r.created, 0.0);
     EXPECT_GE(r.created, -500.0);
   }
-  EXPECT_EQ(app->view_center, (Vec2{app->city.width / 2, app->city.height / 2}));
-  EXPECT_EQ(app->menu_point, app->view_center);
+  EXPECT_EQ(app->sim.view_center, (Vec2{app->sim.city.width / 2, app->sim.city.height / 2}));
+  EXPECT_EQ(app->sim.menu_point, app->sim.view_center);
   EXPECT_FALSE(app->shot);
   EXPECT_EQ(ImGui::GetStyle().ItemSpacing.x, 8.0f);
   EXPECT_EQ(ImGui::GetStyle().ItemSpacing.y, 6.0f);
@@ -96,19 +96,19 @@ TEST(Startup, InitialValues) {
 TEST(LoadCity, KeepsPointsAndClockAndFitsTheCityInTheLastMapRectangle) {
   HeadlessUi ui;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("x"), std::nullopt}, offline_services());
-  app->points = 4321;
-  app->clock = 77;
-  app->map_rect = ScreenRect{{340, 0}, {1360, 840}};
-  app->query = "eiffel";
-  app->load_city(0);
-  EXPECT_EQ(app->points, 4321u);
-  EXPECT_EQ(app->clock, 77);
-  EXPECT_TRUE(app->query.empty());
-  float expected = std::clamp(std::min(860.0f / app->city.width, 620.0f / app->city.height), 0.2f, 1.6f);
-  EXPECT_FLOAT_EQ(app->zoom, expected);
-  app->load_city(7);  // beyond the catalogue: nothing happens
-  EXPECT_EQ(app->city_index, 0u);
-  EXPECT_EQ(app->toasts.size(), 1u);
+  app->session.arrived();  // points earned before the city changes
+  app->sim.clock = 77;
+  app->sim.map_rect = ScreenRect{{340, 0}, {1360, 840}};
+  app->sim.query = "eiffel";
+  app->sim.load_city(0);
+  EXPECT_EQ(app->session.points(), Session::starting_points + Session::arrival_points);
+  EXPECT_EQ(app->sim.clock, 77);
+  EXPECT_TRUE(app->sim.query.empty());
+  float expected = std::clamp(std::min(860.0f / app->sim.city.width, 620.0f / app->sim.city.height), 0.2f, 1.6f);
+  EXPECT_FLOAT_EQ(app->sim.zoom, expected);
+  app->sim.load_city(7);  // beyond the catalogue: nothing happens
+  EXPECT_EQ(app->sim.city_index, 0u);
+  EXPECT_EQ(app->session.toasts().size(), 1u);
 }
 
 }  // namespace

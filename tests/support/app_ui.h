@@ -31,8 +31,8 @@ struct AppUi {
   }
   // Screen point of a city point, as the map view projects it.
   ImVec2 screen(Vec2 p) const {
-    ImVec2 c((app->map_rect.min.x + app->map_rect.max.x) / 2, (app->map_rect.min.y + app->map_rect.max.y) / 2);
-    return ImVec2(c.x + (p.x - app->view_center.x) * app->zoom, c.y + (p.y - app->view_center.y) * app->zoom);
+    ImVec2 c((app->sim.map_rect.min.x + app->sim.map_rect.max.x) / 2, (app->sim.map_rect.min.y + app->sim.map_rect.max.y) / 2);
+    return ImVec2(c.x + (p.x - app->sim.view_center.x) * app->sim.zoom, c.y + (p.y - app->sim.view_center.y) * app->sim.zoom);
   }
 };
 

@@ -26,17 +26,13 @@ class NullHost final : public Host {
   int created = 0;
   int released = 0;
   int stray_releases = 0;  // releases of a texture that was not live
-  int paint_while_hidden_calls = 0;
-  int repaint_requests = 0;
   int close_requests = 0;
   std::vector<CaptureCallback> screenshot_requests;
   // Other threads may call the handle after this host is gone, so it counts into a shared counter.
   std::shared_ptr<std::atomic<int>> handle_repaints = std::make_shared<std::atomic<int>>(0);
 
-  void paint_while_hidden() override { ++paint_while_hidden_calls; }
   void request_screenshot(CaptureCallback deliver) override { screenshot_requests.push_back(std::move(deliver)); }
   void close() override { ++close_requests; }
-  void request_repaint() override { ++repaint_requests; }
   ImTextureID create_texture(const uint8_t* rgba, int width, int height) override;
   void release_texture(ImTextureID texture) override;
   std::function<void()> repaint_handle() override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/hand_city.h"
+#include "support/with_session.h"
 #include "community/format.h"
 #include "sim/sim_city.h"
 #include "city/cities.h"
@@ -20,8 +21,8 @@ namespace {
 float ring_metres(float seconds) { return (seconds - 4) * 25; }
 
 // The app on a given city, with the community's own posts held back unless a test asks for them.
-struct App : SimCity {
-  explicit App(City c) {
+struct App : WithSession, SimCity {
+  explicit App(City c) : SimCity(user) {
     city = std::move(c);
     next_spawn = 1e12;
   }
@@ -50,7 +51,7 @@ struct LoopTrip : App {
 
 std::vector<std::string> toast_texts(const SimCity& app) {
   std::vector<std::string> out;
-  for (const Toast& t : app.toasts) out.push_back(t.text);
+  for (const Toast& t : app.session.toasts()) out.push_back(t.text);
   return out;
 }
 
@@ -72,14 +73,14 @@ void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
   const uint32_t next_id = app.next_report_id;
   std::set<size_t> reported;
   for (const Report& r : app.reports) reported.insert(r.edge);
-  app.toasts.clear();
+  app.session.clear_toasts();
   app.reports_changed = false;
   app.spawn_community(startup);
   if (app.reports.size() == before) {
     ++tally.dropped;
     EXPECT_EQ(app.next_report_id, next_id);
     EXPECT_FALSE(app.reports_changed);
-    EXPECT_TRUE(app.toasts.empty());
+    EXPECT_TRUE(app.session.toasts().empty());
     return;
   }
   ++tally.posted;
@@ -109,12 +110,12 @@ void check_spawn(SimCity& app, bool startup, SpawnTally& tally) {
   const float d = length(app.report_pos(got) - app.car_pos());
   if (!startup && d < 1200.0f) {
     ++tally.toasted;
-    ASSERT_EQ(app.toasts.size(), 1u);
-    EXPECT_EQ(app.toasts[0].text, got.author + " signale : " + std::string(label(got.kind)) + " à " + fmt_dist(d));
-    EXPECT_EQ(app.toasts[0].color, kind_color(got.kind));
-    EXPECT_EQ(app.toasts[0].until, -5.0);
+    ASSERT_EQ(app.session.toasts().size(), 1u);
+    EXPECT_EQ(app.session.toasts()[0].text, got.author + " signale : " + std::string(label(got.kind)) + " à " + fmt_dist(d));
+    EXPECT_EQ(app.session.toasts()[0].color, kind_color(got.kind));
+    EXPECT_EQ(app.session.toasts()[0].until, -5.0);
   } else {
-    EXPECT_TRUE(app.toasts.empty());
+    EXPECT_TRUE(app.session.toasts().empty());
   }
 }
 
@@ -403,12 +404,12 @@ TEST(CommunityReroute, SwitchesOnlyForAWorthwhileGain) {
     const std::vector<size_t> want = c.toast ? std::vector<size_t>{3, 4} : std::vector<size_t>{1, 2};
     EXPECT_EQ(app.upcoming, want) << c.cur << " → " << c.alt;
     if (c.toast) {
-      ASSERT_EQ(app.toasts.size(), 1u);
-      EXPECT_EQ(app.toasts[0].text, c.toast);
-      EXPECT_EQ(app.toasts[0].color, rgb(20, 160, 100));
-      EXPECT_EQ(app.toasts[0].until, -5.0);
+      ASSERT_EQ(app.session.toasts().size(), 1u);
+      EXPECT_EQ(app.session.toasts()[0].text, c.toast);
+      EXPECT_EQ(app.session.toasts()[0].color, rgb(20, 160, 100));
+      EXPECT_EQ(app.session.toasts()[0].until, -5.0);
     } else {
-      EXPECT_TRUE(app.toasts.empty()) << c.cur << " → " << c.alt;
+      EXPECT_TRUE(app.session.toasts().empty()) << c.cur << " → " << c.alt;
     }
     EXPECT_EQ(app.next_check, 25.0);
     EXPECT_FALSE(app.reports_changed);
@@ -426,7 +427,7 @@ TEST(CommunityReroute, ClosedRoadAheadSwitchesAtOnce) {
   EXPECT_EQ(toast_texts(app),
             (std::vector<std::string>{"Merci ! « Route fermée » est visible par tous · +10 points",
                                       "Route fermée signalée devant vous — nouvel itinéraire"}));
-  EXPECT_EQ(app.toasts[1].color, rgb(20, 160, 100));
+  EXPECT_EQ(app.session.toasts()[1].color, rgb(20, 160, 100));
   EXPECT_FALSE(app.reports_changed);
 }
 
@@ -436,7 +437,7 @@ TEST(CommunityReroute, ClosedRoadUnderTheCarKeepsTheWay) {
   app.push_report(ReportKind::Closed, 0, "Vous", 0.5f, 0);
   app.check_reroute();
   EXPECT_EQ(app.upcoming, (std::vector<size_t>{1, 2}));
-  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_TRUE(app.session.toasts().empty());
 }
 
 // The destination lies beyond one closed edge: there is no way round, so the trip carries on and arrives.
@@ -445,18 +446,18 @@ TEST(CommunityReroute, ClosedRoadWithoutAWayRoundKeepsTheTrip) {
   app.plan(2, "Impasse");
   app.start_drive();
   ASSERT_TRUE(app.driving);
-  app.toasts.clear();
+  app.session.clear_toasts();
   app.push_report(ReportKind::Closed, 1, "Inès", 0.5f, 0);
   app.reports_changed = true;
   app.sim_speed = 10;
   app.step(1.0f / 60.0f);
   EXPECT_EQ(app.upcoming, std::vector<size_t>{1});
-  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_TRUE(app.session.toasts().empty());
   for (int i = 0; i < 20000 && app.driving; ++i) app.step(1.0f / 60.0f);
   EXPECT_FALSE(app.driving);
   ASSERT_TRUE(app.arrival.has_value());
   EXPECT_EQ(app.arrival->destination, "Impasse");
-  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_TRUE(app.session.toasts().empty());
 }
 
 TEST(CommunityReroute, RunsOnAChangeOrEveryFiveSeconds) {
@@ -500,7 +501,7 @@ TEST(CommunityReroute, NoDestinationOrAlreadyThereOnlyReschedules) {
   empty.upcoming.clear();
   empty.check_reroute();  // nothing booked ahead: a way of any length is no gain
   EXPECT_TRUE(empty.upcoming.empty());
-  EXPECT_TRUE(empty.toasts.empty());
+  EXPECT_TRUE(empty.session.toasts().empty());
 }
 
 // Without a trip the options follow the reports, but only once a destination is set.
@@ -551,14 +552,14 @@ TEST(CommunityMyReport, PostsAsYouWithTenPoints) {
     EXPECT_EQ(r.thanks, 0u);
     EXPECT_EQ(r.confirmations, 0u);
     EXPECT_EQ(app.rng.state, g.state);
-    EXPECT_EQ(app.handled, std::set<uint32_t>{7});
-    EXPECT_EQ(app.points, 1250u);
-    EXPECT_EQ(app.my_reports, 19u);
+    EXPECT_TRUE(app.session.handled(Board::City, 7));
+    EXPECT_EQ(app.session.points(), 1250u);
+    EXPECT_EQ(app.session.own_reports(), 19u);
     EXPECT_TRUE(app.reports_changed);
-    ASSERT_EQ(app.toasts.size(), 1u);
-    EXPECT_EQ(app.toasts[0].text, c.toast);
-    EXPECT_EQ(app.toasts[0].color, c.color);
-    EXPECT_EQ(app.toasts[0].until, -5.0);
+    ASSERT_EQ(app.session.toasts().size(), 1u);
+    EXPECT_EQ(app.session.toasts()[0].text, c.toast);
+    EXPECT_EQ(app.session.toasts()[0].color, c.color);
+    EXPECT_EQ(app.session.toasts()[0].until, -5.0);
   }
 }
 
@@ -595,21 +596,21 @@ TEST(CommunityAnswers, ThankConfirmRemove) {
     std::vector<uint32_t> ids;
     for (const Report& r : app.reports) ids.push_back(r.id);
     EXPECT_EQ(ids, c.ids_left);
-    EXPECT_EQ(app.points, c.points);
-    EXPECT_EQ(app.handled.count(2), c.handled ? 1u : 0u);
+    EXPECT_EQ(app.session.points(), c.points);
+    EXPECT_EQ(app.session.handled(Board::City, 2), c.handled);
     EXPECT_EQ(app.reports_changed, c.changed);
     if (c.answer != Answer::Remove) {
       EXPECT_EQ(app.reports[1].thanks, c.thanks);
       EXPECT_EQ(app.reports[1].confirmations, c.confirmations);
     }
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{c.toast});
-    EXPECT_EQ(app.toasts[0].color, rgb(20, 160, 100));
+    EXPECT_EQ(app.session.toasts()[0].color, rgb(20, 160, 100));
     // The report stays on the map after a confirmation, with one more; a second answer to a
     // removed report does nothing.
     if (c.answer == Answer::Remove) {
       app.remove_report(2);
-      EXPECT_EQ(app.points, c.points);
-      EXPECT_EQ(app.toasts.size(), 1u);
+      EXPECT_EQ(app.session.points(), c.points);
+      EXPECT_EQ(app.session.toasts().size(), 1u);
     }
   }
 }

@@ -47,13 +47,13 @@ PlaceHit eiffel() {
 
 // A drive under way on `route`, started at clock 100, its start toast dropped.
 void drive(RealMap& rm, const RouteInfo& route, double progress = 0) {
-  rm.routes = {route};
+  rm.set_routes({route});
   rm.selected = 0;
   rm.clock = 100;
   rm.start_nav();
   ASSERT_TRUE(rm.nav);
   rm.nav->progress = progress;
-  rm.toasts.clear();
+  rm.session.clear_toasts();
 }
 
 // A report put straight into the list, so the generator does not move.
@@ -70,7 +70,8 @@ double at(const RouteInfo& route, WorldPoint p) {
 }
 
 TEST(RealMapGenerator, FirstStatesFromTheInitialSeedAndOneDrawPerReport) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   ASSERT_EQ(rm.rng.state, 0x0BADF00D12345678ull);
   Xorshift64 g{rm.rng.state};
   const uint64_t s = g.next();
@@ -102,9 +103,10 @@ TEST(RealNavigation, StartAnnouncesTheArrivalTimeWithTheDelaysAhead) {
       {{{ReportKind::Jam, 3000}, {ReportKind::Accident, 5000}, {ReportKind::Danger, 100}}, "08:28"},
   };
   for (const Case& c : cases) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     const RouteInfo route = meridian_route(6000, 600);
-    rm.routes = {meridian_route(500), route};
+    rm.set_routes({meridian_route(500), route});
     rm.selected = 1;
     rm.dest = eiffel();
     rm.arrival = "Vous êtes arrivé : Lyon";
@@ -120,30 +122,33 @@ TEST(RealNavigation, StartAnnouncesTheArrivalTimeWithTheDelaysAhead) {
     EXPECT_TRUE(rm.follow);
     EXPECT_EQ(rm.zoom, 16.5);
     EXPECT_EQ(rm.next_report, 40);
-    EXPECT_EQ(rm.routes.size(), 2u);
-    ASSERT_EQ(rm.toasts.size(), 1u);
-    EXPECT_EQ(rm.toasts[0].text, std::string("C'est parti ! Arrivée prévue à ") + c.arrival);
-    EXPECT_EQ(rm.toasts[0].color, green);
-    EXPECT_EQ(rm.toasts[0].until, -5.0);
+    EXPECT_EQ(rm.routes().size(), 2u);
+    ASSERT_EQ(rm.session.toasts().size(), 1u);
+    EXPECT_EQ(rm.session.toasts()[0].text, std::string("C'est parti ! Arrivée prévue à ") + c.arrival);
+    EXPECT_EQ(rm.session.toasts()[0].color, green);
+    EXPECT_EQ(rm.session.toasts()[0].until, -5.0);
   }
 
-  RealMap rm(offline());
+  Session session;
+
+  RealMap rm(offline(), session);
   rm.arrival = "Vous êtes arrivé : Lyon";
-  rm.routes = {meridian_route(500)};
+  rm.set_routes({meridian_route(500)});
   rm.selected = 1;
   rm.start_nav();
   EXPECT_FALSE(rm.nav);
   EXPECT_TRUE(rm.arrival);
-  EXPECT_TRUE(rm.toasts.empty());
+  EXPECT_TRUE(rm.session.toasts().empty());
 }
 
 TEST(RealNavigation, RemainingTimeCountsEveryReportAheadOnTheRoute) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   const RouteInfo route = meridian_route(6000, 600);
   drive(rm, route);
   rm.nav->progress = at(route, point_at(route, 1000).pos);
   place_report(rm, ReportKind::Jam, point_at(route, 3000).pos);
-  rm.handled.insert(rm.reports.back().id);  // answered reports still cost time
+  rm.session.set_handled(Board::RealMap, rm.reports.back().id);  // answered reports still cost time
   place_report(rm, ReportKind::Accident, point_at(route, 4000).pos);
   place_report(rm, ReportKind::Danger, point_at(route, 5000).pos);
   place_report(rm, ReportKind::Police, point_at(route, 5000).pos);
@@ -174,7 +179,8 @@ TEST(RealNavigation, AReportSlowsTheCarFrom40MetresBeforeUntil150MetresPast) {
   RouteInfo route = meridian_route(3000);
   route.steps = {Step{"Partez sur la route", 0, 10, Turn::Straight}};
   for (const Case& c : cases) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     drive(rm, route);
     const double a = at(route, place_report(rm, c.kind, point_at(route, 600).pos).pos);
     rm.nav->progress = a + c.car_minus_report;
@@ -182,7 +188,8 @@ TEST(RealNavigation, AReportSlowsTheCarFrom40MetresBeforeUntil150MetresPast) {
     EXPECT_FLOAT_EQ(rm.nav->speed, c.speed) << label(c.kind) << " at " << c.car_minus_report;
   }
   // The slowest report nearby wins.
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   drive(rm, route);
   place_report(rm, ReportKind::Danger, point_at(route, 1000).pos);
   place_report(rm, ReportKind::Jam, point_at(route, 1100).pos);
@@ -200,7 +207,8 @@ TEST(RealNavigation, TheCarTakesTheSpeedOfItsStep) {
     float speed;
   } cases[] = {{0, 18}, {50, 18}, {299, 18}, {300, 45}, {799.5, 45}, {900, 72}};
   for (const Case& c : cases) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     drive(rm, route, c.progress);
     rm.nav_step(2.0f);
     EXPECT_FLOAT_EQ(rm.nav->speed, c.speed) << c.progress;
@@ -209,7 +217,8 @@ TEST(RealNavigation, TheCarTakesTheSpeedOfItsStep) {
 }
 
 TEST(RealNavigation, WithoutStepsTheCarHeadsFor32Point4KmhAFewPercentAFrame) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   drive(rm, meridian_route(20000));
   const float sim_dt = (1.0f / 60.0f) * 3.0f;
   rm.nav_step(sim_dt);
@@ -230,7 +239,8 @@ TEST(RealNavigation, WithoutStepsTheCarHeadsFor32Point4KmhAFewPercentAFrame) {
 }
 
 TEST(RealNavigation, ArrivalEndsTheDriveOnTheLastPoint) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   const RouteInfo route = meridian_route(1234);
   rm.dest = eiffel();
   drive(rm, route, route.length - 1);
@@ -242,18 +252,19 @@ TEST(RealNavigation, ArrivalEndsTheDriveOnTheLastPoint) {
   EXPECT_EQ(*rm.arrival, "Vous êtes arrivé : Tour Eiffel · 1,2 km en 2 min · +5 points");
   EXPECT_NEAR(rm.me.x, route.points.back().x, 1e-12);
   EXPECT_NEAR(rm.me.y, route.points.back().y, 1e-12);
-  EXPECT_TRUE(rm.routes.empty());
-  EXPECT_EQ(rm.points, 1245u);
+  EXPECT_TRUE(rm.routes().empty());
+  EXPECT_EQ(rm.session.points(), 1245u);
   EXPECT_TRUE(rm.follow);  // the view settles on `me`
   EXPECT_EQ(rm.rng.state, rng);  // no report once arrived
   EXPECT_TRUE(rm.reports.empty());
-  ASSERT_EQ(rm.toasts.size(), 1u);
-  EXPECT_EQ(rm.toasts[0].text, "Vous êtes arrivé à destination");
-  EXPECT_EQ(rm.toasts[0].color, green);
+  ASSERT_EQ(rm.session.toasts().size(), 1u);
+  EXPECT_EQ(rm.session.toasts()[0].text, "Vous êtes arrivé à destination");
+  EXPECT_EQ(rm.session.toasts()[0].color, green);
 }
 
 TEST(RealNavigation, DrivingReportsFollowTheGeneratorAndItsSchedule) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   const RouteInfo route = meridian_route(20000);
   drive(rm, route, 2000);
   EXPECT_EQ(rm.next_report, 140);
@@ -281,19 +292,20 @@ TEST(RealNavigation, DrivingReportsFollowTheGeneratorAndItsSchedule) {
     EXPECT_EQ(r.id, id);
     EXPECT_EQ(r.thanks, s5 % 6);
     EXPECT_EQ(r.created, rm.clock);
-    EXPECT_EQ(rm.toasts.back().text, author + " signale : " + std::string(label(kind)) + " à " +
+    EXPECT_EQ(rm.session.toasts().back().text, author + " signale : " + std::string(label(kind)) + " à " +
                                          fmt_dist(static_cast<float>(d - 2000)));
-    EXPECT_EQ(rm.toasts.back().color, kind_color(kind));
+    EXPECT_EQ(rm.session.toasts().back().color, kind_color(kind));
     EXPECT_EQ(rm.rng.state, g.state);
   }
-  EXPECT_EQ(rm.toasts.size(), 4u);  // a fifth toast pushes out the oldest
+  EXPECT_EQ(rm.session.toasts().size(), 4u);  // a fifth toast pushes out the oldest
   EXPECT_FALSE(rm.reroute_pending);  // no destination to ask again for
   EXPECT_EQ(rm.seq, 0u);
 }
 
 TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
   // With the car half-way along 1,000 m, a report would lie at least 900 m along: never made.
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   drive(rm, meridian_route(1000), 500);
   Xorshift64 g{rm.rng.state};
   for (int i = 0; i < 3; ++i) {
@@ -305,7 +317,7 @@ TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
     EXPECT_EQ(rm.rng.state, g.state);  // two draws spent all the same
   }
   EXPECT_TRUE(rm.reports.empty());
-  EXPECT_TRUE(rm.toasts.empty());
+  EXPECT_TRUE(rm.session.toasts().empty());
 
   // From the start, reports 400 to 1,600 m ahead are made only short of the last 100 m.
   rm.nav->progress = 0;
@@ -329,7 +341,8 @@ TEST(RealNavigation, NoReportWithinTheLast100MetresButTheScheduleMovesOn) {
 }
 
 TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   NullHost host;
   const std::vector<RouteInfo> list = {meridian_route(5000, 600), shifted_east(meridian_route(7000, 700), 400)};
   rm.clock = 1000;
@@ -340,7 +353,7 @@ TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
   Xorshift64 g{rm.rng.state};
   rm.handle_responses(host);
   EXPECT_FALSE(rm.routing);
-  ASSERT_EQ(rm.routes.size(), 2u);
+  ASSERT_EQ(rm.routes().size(), 2u);
   ASSERT_EQ(rm.reports.size(), 5u);
   size_t n = 0;
   for (size_t k = 0; k < list.size(); ++k) {
@@ -365,7 +378,7 @@ TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
   }
   EXPECT_EQ(rm.rng.state, g.state);
   EXPECT_EQ(rm.next_report_id, 6u);
-  EXPECT_TRUE(rm.toasts.empty());
+  EXPECT_TRUE(rm.session.toasts().empty());
 
   // Reports of earlier answers stay; a closed road never comes from an answer.
   for (int i = 0; i < 40; ++i) rm.itinerary_reports(list);
@@ -377,7 +390,8 @@ TEST(RealReports, EachItineraryOfAnAnswerGetsItsOwnReports) {
 }
 
 TEST(RealReports, TheUsersOwnReportIsThankedByNoOneAndNeverAlerted) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   const RouteInfo route = meridian_route(5000);
   drive(rm, route, 1000);
   Xorshift64 g{rm.rng.state};
@@ -389,11 +403,11 @@ TEST(RealReports, TheUsersOwnReportIsThankedByNoOneAndNeverAlerted) {
   EXPECT_EQ(r.author, "Vous");
   EXPECT_EQ(r.thanks, 0u);
   EXPECT_EQ(r.created, rm.clock);
-  EXPECT_EQ(rm.handled.count(r.id), 1u);
-  EXPECT_EQ(rm.points, 1250u);
-  ASSERT_EQ(rm.toasts.size(), 1u);
-  EXPECT_EQ(rm.toasts[0].text, "Merci ! « Accident » est visible par tous · +10 points");
-  EXPECT_EQ(rm.toasts[0].color, kind_color(ReportKind::Accident));
+  EXPECT_TRUE(rm.session.handled(Board::RealMap, r.id));
+  EXPECT_EQ(rm.session.points(), 1250u);
+  ASSERT_EQ(rm.session.toasts().size(), 1u);
+  EXPECT_EQ(rm.session.toasts()[0].text, "Merci ! « Accident » est visible par tous · +10 points");
+  EXPECT_EQ(rm.session.toasts()[0].color, kind_color(ReportKind::Accident));
   EXPECT_FALSE(rm.alert_target());
 }
 
@@ -404,7 +418,8 @@ TEST(RealReports, TheAlertShowsTheNearestReportLessThan700MetresAhead) {
   } cases[] = {{700, false}, {699, true}, {0.5, true}, {0, false}, {-5, false}};
   const RouteInfo route = meridian_route(5000);
   for (const Case& c : cases) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     drive(rm, route);
     const double a = at(route, place_report(rm, ReportKind::Jam, point_at(route, 2000).pos).pos);
     rm.nav->progress = a - c.ahead;
@@ -416,14 +431,16 @@ TEST(RealReports, TheAlertShowsTheNearestReportLessThan700MetresAhead) {
     }
   }
 
-  RealMap rm(offline());
+  Session session;
+
+  RealMap rm(offline(), session);
   drive(rm, route, 1000);
   place_report(rm, ReportKind::Police, point_at(shifted_east(route, 40), 1100).pos);  // off the route
   place_report(rm, ReportKind::Danger, point_at(route, 1400).pos);
   place_report(rm, ReportKind::Jam, point_at(route, 1200).pos);
   place_report(rm, ReportKind::Accident, point_at(route, 1200).pos);
   place_report(rm, ReportKind::Closed, point_at(route, 1050).pos);
-  rm.handled.insert(rm.reports[4].id);
+  rm.session.set_handled(Board::RealMap, rm.reports[4].id);
   std::optional<AlertTarget> t = rm.alert_target();
   ASSERT_TRUE(t);
   EXPECT_EQ(t->index, 2u);  // the nearest not handled; on equal distances the earlier
@@ -433,7 +450,8 @@ TEST(RealReports, TheAlertShowsTheNearestReportLessThan700MetresAhead) {
 }
 
 TEST(RealReports, AnswersToTheAlert) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   const RouteInfo route = meridian_route(5000);
   drive(rm, route, 1000);
   place_report(rm, ReportKind::Jam, point_at(route, 1200).pos, "Sophie");
@@ -443,24 +461,24 @@ TEST(RealReports, AnswersToTheAlert) {
 
   rm.thank_report(jam);
   EXPECT_EQ(rm.reports[0].thanks, 4u);
-  EXPECT_EQ(rm.handled.count(jam), 1u);
-  EXPECT_EQ(rm.points, 1240u);
-  EXPECT_EQ(rm.toasts.back().text, "Vous avez remercié Sophie");
+  EXPECT_TRUE(rm.session.handled(Board::RealMap, jam));
+  EXPECT_EQ(rm.session.points(), 1240u);
+  EXPECT_EQ(rm.session.toasts().back().text, "Vous avez remercié Sophie");
   EXPECT_EQ(rm.alert_target()->index, 1u);
 
   rm.confirm_report(danger);  // "Toujours là": stays on the map, no longer alerted
   EXPECT_EQ(rm.reports.size(), 3u);
-  EXPECT_EQ(rm.handled.count(danger), 1u);
-  EXPECT_EQ(rm.points, 1242u);
-  EXPECT_EQ(rm.toasts.back().text, "Merci pour la confirmation · +2 points");
+  EXPECT_TRUE(rm.session.handled(Board::RealMap, danger));
+  EXPECT_EQ(rm.session.points(), 1242u);
+  EXPECT_EQ(rm.session.toasts().back().text, "Merci pour la confirmation · +2 points");
   EXPECT_EQ(rm.alert_target()->index, 2u);
 
   rm.remove_report(police);  // "Plus là": gone
   ASSERT_EQ(rm.reports.size(), 2u);
-  EXPECT_EQ(rm.points, 1244u);
-  EXPECT_EQ(rm.toasts.back().text, "Signalement retiré · +2 points");
+  EXPECT_EQ(rm.session.points(), 1244u);
+  EXPECT_EQ(rm.session.toasts().back().text, "Signalement retiré · +2 points");
   EXPECT_FALSE(rm.alert_target());
-  for (const Toast& t : rm.toasts) EXPECT_EQ(t.color, green);
+  for (const Toast& t : rm.session.toasts()) EXPECT_EQ(t.color, green);
 }
 
 TEST(RealRerouting, OnlyABlockingReportWellAheadAsksAgainAndOnlyWhenAReportIsPosted) {
@@ -477,13 +495,14 @@ TEST(RealRerouting, OnlyABlockingReportWellAheadAsksAgainAndOnlyWhenAReportIsPos
   };
   const RouteInfo route = meridian_route(20000);
   for (const Case& c : cases) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     rm.dest = eiffel();
     drive(rm, route);
     const WorldPoint pos = point_at(c.off > 0 ? shifted_east(route, c.off) : route, 5000).pos;
     place_report(rm, c.kind, pos);
     rm.nav->progress = (c.off > 0 ? 5000 : at(route, pos)) - c.ahead;
-    rm.handled.insert(rm.reports[0].id);  // whether it was answered does not matter
+    rm.session.set_handled(Board::RealMap, rm.reports[0].id);  // whether it was answered does not matter
     // The report the drive posts next is a Police one, which never blocks by itself.
     for (;; rm.rng.state = Xorshift64{rm.rng.state}.next()) {
       Xorshift64 g{rm.rng.state};
@@ -509,7 +528,8 @@ TEST(RealRerouting, OnlyABlockingReportWellAheadAsksAgainAndOnlyWhenAReportIsPos
 TEST(RealRerouting, NoSecondRequestWhileOneIsPendingNorWithoutDestination) {
   const RouteInfo route = meridian_route(20000);
   for (bool pending : {true, false}) {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     if (pending) rm.dest = eiffel();
     rm.reroute_pending = pending;
     drive(rm, route, 1000);
@@ -541,7 +561,8 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
   const std::vector<RouteInfo> list = {a, b, c};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& k = cases[i];
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     rm.dest = eiffel();
     const RouteInfo old = meridian_route(8000);
     drive(rm, old, 2500);
@@ -556,22 +577,22 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
     EXPECT_EQ(rm.nav->dest_name, "Tour Eiffel");
     EXPECT_EQ(rm.nav->started, 100);
     EXPECT_EQ(rm.nav->speed, 42);
-    ASSERT_EQ(rm.toasts.size(), 1u) << i;
+    ASSERT_EQ(rm.session.toasts().size(), 1u) << i;
     if (k.chosen >= 0) {
       EXPECT_EQ(rm.nav->route.points, list[static_cast<size_t>(k.chosen)].points) << i;
       EXPECT_EQ(rm.nav->progress, 0) << i;
-      EXPECT_EQ(rm.toasts[0].text, "Itinéraire recalculé pour éviter un signalement");
-      EXPECT_EQ(rm.toasts[0].color, green);
-      EXPECT_TRUE(rm.handled.empty()) << i;
+      EXPECT_EQ(rm.session.toasts()[0].text, "Itinéraire recalculé pour éviter un signalement");
+      EXPECT_EQ(rm.session.toasts()[0].color, green);
+      for (const GeoReport& r : rm.reports) EXPECT_FALSE(rm.session.handled(Board::RealMap, r.id)) << i;
     } else {
       EXPECT_EQ(rm.nav->route.points, old.points);
       EXPECT_EQ(rm.nav->progress, 2500);
-      EXPECT_EQ(rm.toasts[0].text, "Pas d'autre itinéraire : ralentissement à prévoir");
-      EXPECT_EQ(rm.toasts[0].color, orange);
+      EXPECT_EQ(rm.session.toasts()[0].text, "Pas d'autre itinéraire : ralentissement à prévoir");
+      EXPECT_EQ(rm.session.toasts()[0].color, orange);
       std::set<uint32_t> blocking;
       for (const GeoReport& r : rm.reports)
         if (r.kind != ReportKind::Police && r.kind != ReportKind::Danger) blocking.insert(r.id);
-      EXPECT_EQ(rm.handled, blocking);
+      for (const GeoReport& r : rm.reports) EXPECT_EQ(rm.session.handled(Board::RealMap, r.id), blocking.count(r.id) == 1) << i;
     }
   }
 }
@@ -581,7 +602,8 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
   const RouteInfo route = meridian_route(8000);
   // A failed reroute is silent; the drive goes on.
   {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     drive(rm, route, 1000);
     rm.reroute_pending = rm.routing = true;
     rm.tx.send(RoutesResp{Failure{"délai dépassé"}, rm.seq});
@@ -593,22 +615,24 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
   }
   // A reroute answer goes to the drive, not to the list of itineraries.
   {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     drive(rm, route, 1000);
-    rm.routes.clear();
+    rm.clear_routes();
     rm.reroute_pending = rm.routing = true;
     const RouteInfo other = shifted_east(meridian_route(7000), 300);
     const uint64_t rng = rm.rng.state;
     rm.tx.send(RoutesResp{std::vector<RouteInfo>{other}, rm.seq});
     rm.handle_responses(host);
     EXPECT_FALSE(rm.reroute_pending);
-    EXPECT_TRUE(rm.routes.empty());
+    EXPECT_TRUE(rm.routes().empty());
     EXPECT_EQ(rm.nav->route.points, other.points);
     EXPECT_EQ(rm.rng.state, rng);  // no itinerary reports for a reroute
   }
   // A failed demonstration stays pending and says why.
   {
-    RealMap rm(offline());
+    Session session;
+    RealMap rm(offline(), session);
     rm.demo_pending = rm.routing = true;
     rm.tx.send(RoutesResp{Failure{"Connexion refusée"}, rm.seq});
     rm.handle_responses(host);
@@ -619,7 +643,8 @@ TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
 }
 
 TEST(RealDemo, StartAsksForTheEiffelTowerAndFailsWithoutARouter) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   NullHost host;
   rm.start_demo();
   EXPECT_TRUE(rm.demo_pending);
@@ -643,7 +668,8 @@ TEST(RealDemo, StartAsksForTheEiffelTowerAndFailsWithoutARouter) {
 }
 
 TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
-  RealMap rm(offline());
+  Session session;
+  RealMap rm(offline(), session);
   NullHost host;
   const RouteInfo first = meridian_route(5000, 500), second = shifted_east(meridian_route(5600, 560), 400);
   rm.clock = 1000;
@@ -682,13 +708,13 @@ TEST(RealDemo, TheFirstItinerariesStartTheDriveAThirdOfTheWayWithKarimAhead) {
     const ReportKind k = rm.reports[i].kind;
     delays += k == ReportKind::Jam ? 240 : k == ReportKind::Accident ? 150 : k == ReportKind::Danger ? 20 : 0;
   }
-  ASSERT_EQ(rm.toasts.size(), 2u);
-  EXPECT_EQ(rm.toasts[0].text,
+  ASSERT_EQ(rm.session.toasts().size(), 2u);
+  EXPECT_EQ(rm.session.toasts()[0].text,
             "C'est parti ! Arrivée prévue à " + fmt_clock_hhmm(std::trunc(1000 + 500 + delays + 29520)));
-  EXPECT_EQ(rm.toasts[0].until, -5);
-  EXPECT_EQ(rm.toasts[1].text, "Itinéraire recalculé — 3 min gagnées grâce aux signalements");
-  EXPECT_EQ(rm.toasts[1].color, green);
-  EXPECT_EQ(rm.toasts[1].until, -60);
+  EXPECT_EQ(rm.session.toasts()[0].until, -5);
+  EXPECT_EQ(rm.session.toasts()[1].text, "Itinéraire recalculé — 3 min gagnées grâce aux signalements");
+  EXPECT_EQ(rm.session.toasts()[1].color, green);
+  EXPECT_EQ(rm.session.toasts()[1].until, -60);
 
   // Karim's report lies 260 m ahead of the car, 4 minutes old.
   EXPECT_NEAR(at(first, karim.pos) - rm.nav->progress, 260, 1e-6);

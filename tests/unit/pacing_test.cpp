@@ -74,9 +74,10 @@ std::vector<clock_type::time_point> arrivals(const std::vector<ServiceStubs::Req
 // apart at the server.
 TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
   ServiceStubs stubs;
+  Session session;
   std::vector<std::unique_ptr<RealMap>> modes;
   for (int i = 0; i < 7; ++i) {
-    modes.push_back(std::make_unique<RealMap>(stubs.urls()));
+    modes.push_back(std::make_unique<RealMap>(stubs.urls(), session));
     modes.back()->repaint = [] {};
   }
   const PlaceHit louvre{"Musée du Louvre", "", "museum", world_from_lon_lat(2.337644, 48.8606111)};
@@ -106,7 +107,8 @@ TEST(Pacing, GeocoderAndRouterRequestsArriveAtLeastASecondApart) {
 // a second after the first instead of a second per click.
 TEST(Pacing, RequestsOvertakenWhileWaitingAreNeverSent) {
   ServiceStubs stubs;
-  RealMap rm{stubs.urls()};
+  Session session;
+  RealMap rm{stubs.urls(), session};
   NullHost host;
   rm.repaint = [] {};
   const auto start = clock_type::now();
@@ -129,7 +131,7 @@ TEST(Pacing, RequestsOvertakenWhileWaitingAreNeverSent) {
   for (const auto end = clock_type::now() + std::chrono::seconds(10); clock_type::now() < end && rm.routing;
        std::this_thread::sleep_for(milliseconds(10)))
     rm.handle_responses(host);
-  EXPECT_EQ(rm.routes.size(), 2u);
+  EXPECT_EQ(rm.routes().size(), 2u);
   std::this_thread::sleep_for(milliseconds(1500));
   const size_t routes_sent = stubs.requests_to("/routed-car/").size();  // perhaps the first, then the last
   EXPECT_GE(routes_sent, 1u);

@@ -258,7 +258,8 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
 }
 
 TEST(DoSearch, AQueryOfOnlySpacesStartsNothing) {
-  RealMap rm(offline_services());
+  Session session;
+  RealMap rm(offline_services(), session);
   rm.seq = 41;
   rm.status = "Aucun résultat. Essayez une autre adresse.";
   for (const char* q : {"", " ", "   \t  "}) {
@@ -288,7 +289,8 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
        std::log2(std::min(860 / std::fabs(lyon.x - paris.x), 640 / std::fabs(lyon.y - paris.y)))},
   };
   for (const Case& c : cases) {
-    RealMap rm(offline_services());
+    Session session;
+    RealMap rm(offline_services(), session);
     rm.follow = true;
     rm.fit_view(c.points);
     EXPECT_NEAR(rm.view_center.x, c.centre.x, 1e-12);
@@ -298,7 +300,8 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
   }
 
   // A small map still counts 200 points of room each way.
-  RealMap rm(offline_services());
+  Session session;
+  RealMap rm(offline_services(), session);
   rm.map_rect = ScreenRect{{0, 0}, {300, 250}};
   rm.fit_view({{100, 80}, {100.01, 80}});
   EXPECT_NEAR(rm.zoom, std::log2(200 / 0.01), 1e-9);
@@ -306,10 +309,11 @@ TEST(FitView, CentresOnTheBoxAndZoomsToFitBetweenThreeAndSeventeen) {
 
 TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
   for (double before : {5.0, 15.0, 18.5}) {
-    RealMap rm(offline_services());
+    Session session;
+    RealMap rm(offline_services(), session);
     rm.zoom = before;
     rm.follow = true;
-    rm.routes.resize(2);
+    rm.set_routes(std::vector<RouteInfo>(2));
     rm.route_error = "Itinéraire impossible : x";
     const PlaceHit p{"Musée du Louvre", "Rue de Rivoli", "museum", world_from_lon_lat(2.337644, 48.8606111)};
     rm.select_place(p);
@@ -318,7 +322,7 @@ TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
     EXPECT_FALSE(rm.follow);
     ASSERT_TRUE(rm.place);
     EXPECT_EQ(rm.place->name, "Musée du Louvre");
-    EXPECT_TRUE(rm.routes.empty());
+    EXPECT_TRUE(rm.routes().empty());
     EXPECT_FALSE(rm.route_error);
   }
 }
@@ -326,7 +330,8 @@ TEST(SelectPlace, BringsThePlaceIntoViewAtZoomFifteenOrCloser) {
 // The answers, posted as the jobs post them, applied by the frame's drain.
 class Answers : public ::testing::Test {
  protected:
-  RealMap rm{offline_services()};
+  Session session;
+  RealMap rm{offline_services(), session};
   NullHost host;
   const std::vector<PlaceHit> two{{"Lyon", "", "city", world_from_lon_lat(4.832, 45.7578)},
                                   {"Nice", "", "city", world_from_lon_lat(7.262, 43.7102)}};

@@ -181,7 +181,8 @@ TEST(RouteOptionTest, FastestFirstAndAnAlternativeOnlyWhenItDiffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = rectangle(c.north_east_class);
     app.avoid_fast = c.avoid_fast;
     close_edges(app, c.closed);
@@ -211,7 +212,8 @@ TEST(RouteOptionTest, AlternativeCountsTheFastestStreetsEightyPercentDearer) {
   const Case cases[] = {{145, 2},   // 42.8 s: 1.75 times the direct street
                         {155, 1}};  // 45.2 s: 1.85 times
   for (const Case& c : cases) {
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = make_city({{0, 0}, {85, 120}, {170, 0}},
                          {{0, 2, 170, 0, "Rue Directe"}, {0, 1, c.detour_edge}, {1, 2, c.detour_edge}});
     app.dest_node = 2;
@@ -223,7 +225,8 @@ TEST(RouteOptionTest, AlternativeCountsTheFastestStreetsEightyPercentDearer) {
 }
 
 TEST(RouteOptionTest, NoOptionWithoutDestinationOrWhenAlreadyThere) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = rectangle();
   app.start_node = 2;
   app.dest_node = 0;
@@ -247,7 +250,8 @@ TEST(RouteOptionTest, SelectedIsClampedToTheOptions) {
   };
   const Case cases[] = {{5, {}, 2, 1}, {1, {}, 2, 1}, {0, {}, 2, 0}, {1, {1}, 1, 0}, {3, {1, 3}, 0, 0}};
   for (const Case& c : cases) {
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = rectangle();
     close_edges(app, c.closed);
     app.dest_node = 2;
@@ -260,7 +264,8 @@ TEST(RouteOptionTest, SelectedIsClampedToTheOptions) {
 }
 
 TEST(RouteOptionTest, AvoidingFastRoadsTriplesRingTimesInTheCards) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = rectangle(3);
   const float north = *app.edge_time(0);
   const float east = *app.edge_time(1);
@@ -304,7 +309,8 @@ TEST(RouteOptionTest, MainStreetCarriesMostLengthAndTiesGoToTheFirstMet) {
     SCOPED_TRACE(c.what);
     std::vector<Road> roads;
     for (auto [name, length] : c.streets) roads.push_back({0, 0, length, 0, name});
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = row(roads);
     Path path = along_row(roads.size());
     if (c.backwards) {
@@ -318,7 +324,9 @@ TEST(RouteOptionTest, MainStreetCarriesMostLengthAndTiesGoToTheFirstMet) {
     EXPECT_EQ(o.edges, copy.edges);
   }
 
-  SimCity app;
+  Session session;
+
+  SimCity app{session};
   app.city = row({{0, 0, 100, 0, "Rue A"}});
   RouteOption empty = app.option_from(Path{{0}, {}});
   EXPECT_EQ(empty.main_street, "");
@@ -336,7 +344,8 @@ TEST(RouteOptionTest, DenseTrafficAndReportHits) {
   roads[6].phase = quarter_turn;
   roads[7].congestion = 0.3f;  // wave 0.715 at its peak, with a danger (0.75): fluid
   roads[7].phase = quarter_turn;
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = row(roads);
   using K = ReportKind;
   app.reports = {report(1, K::Jam),    report(1, K::Police), report(2, K::Accident), report(3, K::Police),
@@ -358,7 +367,8 @@ TEST(RouteOptionTest, ExactlyTwoHundredFiftyMetresOfDenseTrafficReadsFluid) {
   const Case cases[] = {{50.0f, "Trafic fluide · 2 signalements"},
                         {50.5f, "Trafic dense sur 250 m · 2 signalements"}};
   for (const Case& c : cases) {
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = row({{0, 0, 200}, {0, 0, c.second_slow}, {0, 0, 300}});
     app.reports = {report(0, ReportKind::Jam), report(1, ReportKind::Accident)};
     RouteOption o = app.option_from(along_row(3));
@@ -415,7 +425,8 @@ TEST(RouteOptionTest, TagComparesWithTheFastestOption) {
 TEST(RouteOptionTest, CatalogueMaisonToTravail) {
   const std::vector<CityConfig> all = cities::all();
   for (size_t i = 0; i < all.size(); ++i) {
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = generate(all[i]);
     SCOPED_TRACE(std::string(app.city.name));
     app.start_node = app.city.places[0].node;
@@ -445,7 +456,8 @@ TEST(RouteOptionTest, CatalogueMaisonToTravail) {
 // --- Planning ---
 
 TEST(PlanTest, ResetsSearchArrivalAndSelection) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = rectangle();
   app.arrival = Arrival{"Ancienne", 12, 3400};
   app.query = "gare";
@@ -485,7 +497,8 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = rectangle();
     close_edges(app, c.closed);
     app.map_rect = c.map;
@@ -495,7 +508,8 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
   }
 
   // A 4 km road in a small map would need 0.05: at least 0.2.
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = make_city({{0, 0}, {4000, 0}}, {{0, 1, 4000}});
   app.map_rect = {{0, 0}, {300, 300}};
   app.plan(1, "Loin");
@@ -504,7 +518,8 @@ TEST(PlanTest, FitsTheViewOnTheOptionsOrOnDestinationAndStart) {
 }
 
 TEST(PlanTest, ToTheCarsNodeGivesNoOptionAndFitsOnIt) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = generate(cities::all()[0]);
   app.start_node = app.city.places[0].node;
   app.map_rect = {{0, 0}, {500, 400}};
@@ -574,7 +589,8 @@ TEST(ManeuverTest, BendAnglesAndStreetNames) {
   };
   for (const Bend& b : cases) {
     SCOPED_TRACE(b.what);
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = bend_city(b);
     app.driving = true;
     app.cur_edge = 0;
@@ -591,7 +607,8 @@ TEST(ManeuverTest, BendAnglesAndStreetNames) {
 }
 
 TEST(ManeuverTest, DrivenBackwardsARightBendIsALeftTurn) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = bend_city({"", {114.715286f, 163.830399f}, false, std::nullopt});
   app.driving = true;
   app.cur_edge = 2;
@@ -626,7 +643,8 @@ TEST(ManeuverTest, AtMostTheMaximumAndArriveOnlyWhenThereIsRoom) {
                                {4, 5, 170, 0, "Rue 4"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.upcoming.size() << " edges ahead, max " << c.max);
-    SimCity app;
+    Session session;
+    SimCity app{session};
     app.city = city;
     app.driving = true;
     app.cur_edge = 0;
@@ -640,7 +658,8 @@ TEST(ManeuverTest, AtMostTheMaximumAndArriveOnlyWhenThereIsRoom) {
 }
 
 TEST(ManeuverTest, NoTripNoManeuver) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.city = bend_city({"", {186.71608f, 71.673584f}, false, std::nullopt});
   app.upcoming = {1, 2};
   app.dest_name = "Gare";

@@ -21,10 +21,10 @@ TEST(RouteUrl, ProfileBeforeTheFixedPathAndSixDecimalsLongitudeFirst) {
   const WorldPoint from = world_from_lon_lat(2.3692, 48.8532), to = world_from_lon_lat(2.3522, 48.8566);
   const char* tail = "/route/v1/driving/2.369200,48.853200;2.352200,48.856600"
                      "?overview=full&geometries=geojson&steps=true&alternatives=true";
-  EXPECT_EQ(route_url("https://r.example/", 1, from, to), std::string("https://r.example/routed-bike") + tail);
-  EXPECT_EQ(route_url("", 0, from, to), std::string("routed-car") + tail);
-  EXPECT_EQ(route_url("", 2, from, to), std::string("routed-foot") + tail);
-  EXPECT_EQ(route_url("", 0, world_from_lon_lat(-0.5792, 44.8378), world_from_lon_lat(-1.5536, 47.2184)),
+  EXPECT_EQ(route_url("https://r.example/", TravelMode::Bike, from, to), std::string("https://r.example/routed-bike") + tail);
+  EXPECT_EQ(route_url("", TravelMode::Car, from, to), std::string("routed-car") + tail);
+  EXPECT_EQ(route_url("", TravelMode::Foot, from, to), std::string("routed-foot") + tail);
+  EXPECT_EQ(route_url("", TravelMode::Car, world_from_lon_lat(-0.5792, 44.8378), world_from_lon_lat(-1.5536, 47.2184)),
             "routed-car/route/v1/driving/-0.579200,44.837800;-1.553600,47.218400"
             "?overview=full&geometries=geojson&steps=true&alternatives=true");
 }

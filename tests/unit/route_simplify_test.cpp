@@ -41,7 +41,7 @@ TEST(RouteSimplify, NoPointLeftOutMovesTheLineByTheTolerance) {
   RouteDrawings drawings;
   for (double zoom : {12.0, 14.5, 16.5, 19.0}) {
     SCOPED_TRACE(zoom);
-    const std::vector<uint32_t>& kept = drawings.kept(r, zoom);
+    const std::vector<uint32_t>& kept = drawings.kept(ItineraryKey{1, 0}, r, zoom);
     ASSERT_GE(kept.size(), 2u);
     EXPECT_EQ(kept.front(), 0u);
     EXPECT_EQ(kept.back(), r.points.size() - 1);
@@ -50,7 +50,7 @@ TEST(RouteSimplify, NoPointLeftOutMovesTheLineByTheTolerance) {
     for (size_t k = 0; k + 1 < kept.size(); ++k)
       for (uint32_t i = kept[k] + 1; i < kept[k + 1]; ++i)
         ASSERT_LT(segment_distance(r.points[i], r.points[kept[k]], r.points[kept[k + 1]]), tolerance) << i;
-    EXPECT_EQ(&drawings.kept(r, zoom), &kept);  // made once per level
+    EXPECT_EQ(&drawings.kept(ItineraryKey{1, 0}, r, zoom), &kept);  // made once per level
   }
 }
 

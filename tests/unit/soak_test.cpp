@@ -34,7 +34,8 @@ namespace {
 // An hour of simulated time at ×10 in one catalogue city, one trip after another between the places,
 // the community posting and the reroute check running all along.
 void soak(const std::vector<CityConfig>& catalogue, size_t index) {
-  SimCity app;
+  Session session;
+  SimCity app{session};
   app.cities = catalogue;
   app.load_city(index);
   app.sim_speed = 10;
@@ -46,7 +47,7 @@ void soak(const std::vector<CityConfig>& catalogue, size_t index) {
   size_t next_place = 1;
   size_t trips = 0, arrivals = 0, reroutes = 0, max_reports = 0;
   uint32_t next_id = app.next_report_id;
-  const uint32_t start_points = app.points;
+  const uint32_t start_points = app.session.points();
   bool was_driving = false;
 
   const int frames = 60 * 360;  // 360 real seconds at ×10
@@ -74,7 +75,7 @@ void soak(const std::vector<CityConfig>& catalogue, size_t index) {
 
     max_reports = std::max(max_reports, app.reports.size());
     ASSERT_LE(app.reports.size(), report_bound) << "frame " << f;
-    ASSERT_LE(app.toasts.size(), max_toasts);
+    ASSERT_LE(app.session.toasts().size(), max_toasts);
     for (size_t i = 1; i < app.reports.size(); ++i)
       ASSERT_LT(app.reports[i - 1].id, app.reports[i].id) << "frame " << f;
     std::set<size_t> edges;
@@ -95,14 +96,14 @@ void soak(const std::vector<CityConfig>& catalogue, size_t index) {
       ASSERT_TRUE(route_chains(app)) << "frame " << f;
     }
     // Toasts age as the frame loop would, one interface second every 60 frames.
-    age_toasts(app.toasts, f / 60.0);
+    app.session.age_toasts(f / 60.0);
   }
   if (!app.driving && was_driving && app.arrival) ++arrivals;
 
   EXPECT_NEAR(app.clock, 3600.0, 0.01);
   EXPECT_GT(trips, 3u);
   EXPECT_GT(arrivals, 2u);
-  EXPECT_GE(app.points, start_points + 5 * static_cast<uint32_t>(arrivals));
+  EXPECT_GE(app.session.points(), start_points + 5 * static_cast<uint32_t>(arrivals));
   EXPECT_GT(app.next_report_id, 30u);
   std::printf("soak %s: %zu trips, %zu arrivals, %zu reroutes, %zu reports at most (bound %zu), %u report ids\n",
               std::string(app.city.name).c_str(), trips, arrivals, reroutes, max_reports, report_bound, app.next_report_id - 1);

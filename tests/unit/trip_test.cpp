@@ -7,12 +7,13 @@
 
 #include "sim/sim_city.h"
 #include "support/hand_city.h"
+#include "support/with_session.h"
 
 namespace {
 
 // The app on a hand-built city, the community silenced so that only the car moves.
-struct QuietApp : SimCity {
-  explicit QuietApp(City c) {
+struct QuietApp : WithSession, SimCity {
+  explicit QuietApp(City c) : SimCity(user) {
     city = std::move(c);
     next_spawn = 1e12;
   }
@@ -165,7 +166,7 @@ TEST(TripArrival, RecordsSimulatedMinutesAndFivePoints) {
   ASSERT_EQ(app.options.size(), 1u);
   app.start_drive();
   ASSERT_TRUE(app.driving);
-  const uint32_t points = app.points;
+  const uint32_t points = app.session.points();
   int frames = 0;
   while (app.driving && frames < 100000) {
     app.step(1.0f / 60.0f);
@@ -178,7 +179,7 @@ TEST(TripArrival, RecordsSimulatedMinutesAndFivePoints) {
   // Each real minute of frames is ten simulated minutes.
   EXPECT_NEAR(app.arrival->minutes, frames / 60.0 * 10.0 / 60.0, 1e-3);
   EXPECT_EQ(app.arrival->length, 112.0f);
-  EXPECT_EQ(app.points, points + 5);
+  EXPECT_EQ(app.session.points(), points + 5);
   EXPECT_EQ(app.start_node, 5u);
   EXPECT_EQ(app.car_pos(), (Vec2{112, 0}));
   EXPECT_FALSE(app.dest_name.has_value());
@@ -236,10 +237,10 @@ TEST(TripStart, TakesTheSelectedOptionAndAnnouncesTheArrival) {
   EXPECT_EQ(app.dest_name, "Phare");
   EXPECT_EQ(app.next_check, 4.0);
   EXPECT_EQ(app.remaining().time, 900.0f);
-  ASSERT_EQ(app.toasts.size(), 1u);
-  EXPECT_EQ(app.toasts[0].text, "C'est parti ! Arrivée prévue à 08:27");
-  EXPECT_EQ(app.toasts[0].color, rgb(20, 160, 100));
-  EXPECT_EQ(app.toasts[0].until, -5.0);
+  ASSERT_EQ(app.session.toasts().size(), 1u);
+  EXPECT_EQ(app.session.toasts()[0].text, "C'est parti ! Arrivée prévue à 08:27");
+  EXPECT_EQ(app.session.toasts()[0].color, rgb(20, 160, 100));
+  EXPECT_EQ(app.session.toasts()[0].until, -5.0);
 }
 
 TEST(TripStart, ArrivalClockTruncatesSaturatesAndWraps) {
@@ -278,7 +279,7 @@ TEST(TripStart, WithoutAUsableOptionDoesNothing) {
     app.selected = c.selected;
     app.start_drive();
     EXPECT_FALSE(app.driving) << c.what;
-    EXPECT_TRUE(app.toasts.empty()) << c.what;
+    EXPECT_TRUE(app.session.toasts().empty()) << c.what;
     EXPECT_EQ(app.options.size(), c.options.size()) << c.what;
   }
 }

@@ -1,0 +1,104 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "community/report.h"
+#include "community/toast.h"
+
+// Which map a report lives on: each numbers its own reports.
+enum class Board : uint8_t { City, RealMap };
+
+// The user, the same on both maps: their points and own reports, the reports they have answered (which
+// the alert no longer shows), the toasts that tell them what happened, and day or night. Each map keeps its
+// own reports; the answers to them ("Merci", "Toujours là", "Plus là") and the user's own reports go
+// through here, which earns the points and says so.
+class Session {
+ public:
+  static constexpr uint32_t starting_points = 1240;
+  static constexpr uint32_t starting_own_reports = 18;
+  static constexpr uint32_t arrival_points = 5;
+  static constexpr std::string_view my_author = "Vous";
+
+  uint32_t points() const { return points_; }
+  uint32_t own_reports() const { return own_reports_; }
+  bool night() const { return night_; }
+  void set_night(bool night) { night_ = night; }
+
+  // The reached destination of a drive on either map: +5 points.
+  void arrived() { points_ += arrival_points; }
+
+  // Toasts: queued for `seconds` from the next ageing, aged once a frame whichever map is shown.
+  const std::vector<Toast>& toasts() const { return toasts_; }
+  void toast(std::string_view text, Rgba color, double seconds) { toast_long(toasts_, text, color, seconds); }
+  void age_toasts(double now) { ::age_toasts(toasts_, now); }
+  void clear_toasts() { toasts_.clear(); }
+
+  // Whether the alert no longer shows this report of `board`.
+  bool handled(Board board, uint32_t id) const { return handled_.count({board, id}) > 0; }
+  // The alert leaves the report alone from now on.
+  void set_handled(Board board, uint32_t id) { handled_.insert({board, id}); }
+  // The board's reports are gone (another city).
+  void forget_handled(Board board) {
+    std::erase_if(handled_, [board](const std::pair<Board, uint32_t>& h) { return h.first == board; });
+  }
+
+  // One more thanks for the report's author. Null when no report has this id.
+  template <class R>
+  R* thank(Board board, std::vector<R>& reports, uint32_t id) {
+    R* r = find(reports, id);
+    if (!r) return nullptr;
+    r->thanks += 1;
+    thanked(board, id, r->author);
+    return r;
+  }
+
+  // The report is still there: +2 points. Null when no report has this id.
+  template <class R>
+  R* confirm(Board board, std::vector<R>& reports, uint32_t id) {
+    R* r = find(reports, id);
+    if (r) confirmed(board, id);
+    return r;
+  }
+
+  // The report is gone: it leaves the list (the others keep their order), +2 points. False when no report
+  // has this id.
+  template <class R>
+  bool remove(std::vector<R>& reports, uint32_t id) {
+    auto it = std::find_if(reports.begin(), reports.end(), [id](const R& r) { return r.id == id; });
+    if (it == reports.end()) return false;
+    reports.erase(it);
+    removed();
+    return true;
+  }
+
+  // The user's own report, appended by `push(author)`: no thanks, never alerted, +10 points.
+  template <class Push>
+  auto& post_mine(Board board, ReportKind kind, Push push) {
+    auto& mine = push(my_author);
+    mine.thanks = 0;
+    posted(board, mine.id, kind);
+    return mine;
+  }
+
+ private:
+  template <class R>
+  static R* find(std::vector<R>& reports, uint32_t id) {
+    auto it = std::find_if(reports.begin(), reports.end(), [id](const R& r) { return r.id == id; });
+    return it == reports.end() ? nullptr : &*it;
+  }
+
+  void thanked(Board board, uint32_t id, std::string_view author);
+  void confirmed(Board board, uint32_t id);
+  void removed();
+  void posted(Board board, uint32_t id, ReportKind kind);
+
+  uint32_t points_ = starting_points;
+  uint32_t own_reports_ = starting_own_reports;
+  std::set<std::pair<Board, uint32_t>> handled_;
+  std::vector<Toast> toasts_;
+  bool night_ = false;
+};
