@@ -1,5 +1,6 @@
 #include "kit/fonts.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui_freetype.h>
@@ -10,8 +11,6 @@
 #include <optional>
 
 #include "kit/atlas_file.h"
-#include "kit/font_locator.h"
-#include "common/module_loader.h"
 
 namespace {
 
@@ -56,6 +55,26 @@ std::string check_face(const std::vector<unsigned char>& data, const std::string
   }
   FT_Done_FreeType(lib);
   return error;
+}
+
+// fontconfig's file for a pattern, if it matches one.
+std::optional<std::string> match_font(FcConfig* config, const char* pattern) {
+  std::optional<std::string> found;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (pat) {
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pat, &result);
+    if (match) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        found = reinterpret_cast<const char*>(file);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+  }
+  return found;
 }
 
 float sound_scale(float pixel_scale) { return pixel_scale > 0.0f && std::isfinite(pixel_scale) ? pixel_scale : 1.0f; }
@@ -169,12 +188,18 @@ std::string atlas_file_path(const std::string& atlas_folder, float pixel_scale) 
 }
 
 FontLoad locate_fonts(FontFiles& files) {
-  static const FontLocator* const locator = load_module_table<FontLocator>(font_locator_file, font_locator_entry);
   FontLoad out;
   files = FontFiles{};
-  if (!locator)
-    out.error = std::string("no usable font found (") + font_locator_file + " could not be loaded)";
-  else if (!locator->locate(files.regular, files.bold))
+  // Loading the configuration reads the font cache: once for both faces.
+  std::optional<std::string> regular;
+  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+    regular = match_font(config, "DejaVu Sans:style=Book");
+    files.bold = match_font(config, "DejaVu Sans:style=Bold").value_or(std::string());
+    FcConfigDestroy(config);
+  }
+  if (regular)
+    files.regular = std::move(*regular);
+  else
     out.error = "no usable font found (DejaVu Sans through fontconfig)";
   return out;
 }

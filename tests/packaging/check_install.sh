@@ -38,7 +38,7 @@ transport=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ravelune/libravelun
 [[ -f $transport ]] || fail "$transport is missing"
 missing=$(ldd "$transport" 2>&1 | grep 'not found')
 [[ -z $missing ]] || fail "the transfer library lacks: $missing"
-for library in libravelune-images.so libravelune-fontconfig.so; do
+for library in libravelune-images.so; do
   path=$(dirname "$transport")/$library
   [[ -f $path ]] || fail "$path is missing"
   missing=$(ldd "$path" 2>&1 | grep 'not found')

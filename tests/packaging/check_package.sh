@@ -18,7 +18,6 @@ made=$("$src/scripts/package" "$out" | tail -n 1) || { echo "FAIL: scripts/packa
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expected="usr/bin/ravelune
-usr/lib/$multiarch/ravelune/libravelune-fontconfig.so
 usr/lib/$multiarch/ravelune/libravelune-images.so
 usr/lib/$multiarch/ravelune/libravelune-transport.so
 usr/share/applications/app.ravelune.Ravelune.desktop
@@ -51,11 +50,6 @@ images="$unpacked/usr/lib/$multiarch/ravelune/libravelune-images.so"
 [[ $(file -b "$images") == *", stripped"* ]] || fail "the image library is not stripped"
 readelf -d "$unpacked/usr/bin/ravelune" | grep -Eq 'libspng|libturbojpeg' && fail "the program links the image decoders itself"
 readelf -d "$images" | grep -q 'NEEDED.*libspng' || fail "the image library does not link libspng"
-# And fontconfig, asked for the fonts.
-fonts="$unpacked/usr/lib/$multiarch/ravelune/libravelune-fontconfig.so"
-[[ $(file -b "$fonts") == *", stripped"* ]] || fail "the font library is not stripped"
-readelf -d "$unpacked/usr/bin/ravelune" | grep -q 'libfontconfig' && fail "the program links fontconfig itself"
-readelf -d "$fonts" | grep -q 'NEEDED.*libfontconfig' || fail "the font library does not link fontconfig"
 copyright="$unpacked/usr/share/doc/ravelune/copyright"
 [[ $(head -n 1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
   fail "copyright is not in the machine-readable format"
