@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "common/module_loader.h"
 #include "fuzz_support.h"
 #include "renamed_place.h"
 #include "community/format.h"
 #include "realmap/real_map.h"
-#include "services/image_decoders.h"
 #include "services/place_search.h"
 #include "services/route_geometry.h"
 #include "services/route_service.h"
@@ -133,12 +131,6 @@ void tile(const std::string& body) {
 }
 
 }  // namespace
-
-// Without the image decoders' library beside the target, every tile would decode to nothing.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FUZZ_CHECK(load_module_entry(image_decoders_file, image_decoders_entry) != nullptr);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

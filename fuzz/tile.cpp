@@ -1,8 +1,6 @@
 // Tile bytes as a worker takes them: decoded to straight RGBA, the same picture every time, then fetched
 // as a download (no disk cache) that brings them. What the frame loop makes of the picture is fuzz_answers'.
-#include "common/module_loader.h"
 #include "fuzz_support.h"
-#include "services/image_decoders.h"
 #include "services/tile_source.h"
 
 namespace {
@@ -13,12 +11,6 @@ bool same_picture(const std::optional<RgbaImage>& a, const std::optional<RgbaIma
 }
 
 }  // namespace
-
-// Without the image decoders' library beside the target, every input would decode to nothing.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FUZZ_CHECK(load_module_entry(image_decoders_file, image_decoders_entry) != nullptr);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

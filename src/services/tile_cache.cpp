@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "common/module_loader.h"
-#include "services/image_decoders.h"
 #include "services/tile_source.h"
 
 namespace fs = std::filesystem;
@@ -105,13 +103,6 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
   const std::string z = std::to_string(key.z), x = std::to_string(key.x), y = std::to_string(key.y);
   if (key.sat) return config.satellite_url + "ArcGIS/rest/services/World_Imagery/MapServer/tile/" + z + "/" + y + "/" + x;
   return config.tile_url + z + "/" + x + "/" + y + ".png";
-}
-
-std::optional<RgbaImage> decode_image(std::string_view bytes) {
-  // Loaded by the first tile decoded, once; without it no tile decodes.
-  static const ImageDecoders* const decoders =
-      load_module_table<ImageDecoders>(image_decoders_file, image_decoders_entry);
-  return decoders ? decoders->decode(bytes) : std::nullopt;
 }
 
 TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {

@@ -38,12 +38,6 @@ transport=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ravelune/libravelun
 [[ -f $transport ]] || fail "$transport is missing"
 missing=$(ldd "$transport" 2>&1 | grep 'not found')
 [[ -z $missing ]] || fail "the transfer library lacks: $missing"
-for library in libravelune-images.so; do
-  path=$(dirname "$transport")/$library
-  [[ -f $path ]] || fail "$path is missing"
-  missing=$(ldd "$path" 2>&1 | grep 'not found')
-  [[ -z $missing ]] || fail "$library lacks: $missing"
-done
 # Unless dpkg is told to leave manual pages out (path-exclude, as slim images do), man finds the page.
 if grep -qx /usr/share/man/man1/ravelune.1.gz <<<"$listed"; then
   [[ $(man -w ravelune 2>/dev/null) == /usr/share/man/man1/ravelune.1.gz ]] || fail "man -w ravelune: $(man -w ravelune 2>&1)"

@@ -18,7 +18,6 @@ made=$("$src/scripts/package" "$out" | tail -n 1) || { echo "FAIL: scripts/packa
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expected="usr/bin/ravelune
-usr/lib/$multiarch/ravelune/libravelune-images.so
 usr/lib/$multiarch/ravelune/libravelune-transport.so
 usr/share/applications/app.ravelune.Ravelune.desktop
 usr/share/doc/ravelune/changelog.gz
@@ -45,11 +44,6 @@ transport="$unpacked/usr/lib/$multiarch/ravelune/libravelune-transport.so"
 # libcurl is loaded on the first request, from the transfer library: the program itself does not link it.
 readelf -d "$unpacked/usr/bin/ravelune" | grep -q 'libcurl' && fail "the program links libcurl itself"
 readelf -d "$transport" | grep -q 'NEEDED.*libcurl' || fail "the transfer library does not link libcurl"
-# Likewise the image decoders, loaded by the first tile decoded.
-images="$unpacked/usr/lib/$multiarch/ravelune/libravelune-images.so"
-[[ $(file -b "$images") == *", stripped"* ]] || fail "the image library is not stripped"
-readelf -d "$unpacked/usr/bin/ravelune" | grep -Eq 'libspng|libturbojpeg' && fail "the program links the image decoders itself"
-readelf -d "$images" | grep -q 'NEEDED.*libspng' || fail "the image library does not link libspng"
 copyright="$unpacked/usr/share/doc/ravelune/copyright"
 [[ $(head -n 1 "$copyright") == 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ]] ||
   fail "copyright is not in the machine-readable format"

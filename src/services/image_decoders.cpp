@@ -1,10 +1,10 @@
-// The image decoders' library: PNG through libspng, JPEG through libjpeg-turbo, as straight RGBA.
+// The tiles' decoders: PNG through libspng, JPEG through libjpeg-turbo, as straight RGBA.
 #include <spng.h>
 #include <turbojpeg.h>
 
 #include <memory>
 
-#include "services/image_decoders.h"
+#include "services/tile_source.h"
 
 namespace {
 
@@ -59,14 +59,10 @@ std::optional<RgbaImage> decode_png(std::string_view bytes) {
   return image;
 }
 
-std::optional<RgbaImage> decode(std::string_view bytes) {
+}  // namespace
+
+std::optional<RgbaImage> decode_image(std::string_view bytes) {
   if (is_png(bytes)) return decode_png(bytes);
   if (is_jpeg(bytes)) return decode_jpeg(bytes);
   return std::nullopt;
 }
-
-const ImageDecoders decoders{ImageDecoders::current_version, decode};
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) const ImageDecoders* ravelune_image_decoders() { return &decoders; }
