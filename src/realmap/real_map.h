@@ -60,6 +60,8 @@ struct RealMap {
   TileLayer tiles;  // the table, the queue, the six workers and tiles_complete
   WorldPoint view_center = world_from_lon_lat(2.3522, 48.8566);
   double zoom = 13.0;
+  bool follow = false;     // the view follows the car, or the position
+  bool satellite = false;  // the imagery layer instead of the plan
   ScreenRect map_rect{{0, 0}, {1020, 840}};
   size_t city = 0;
   WorldPoint me = world_from_lon_lat(2.3692, 48.8532);
@@ -71,8 +73,6 @@ struct RealMap {
   double next_report = 50.0;
   uint32_t next_report_id = 1;
   float sim_speed = 3.0f;
-  bool satellite = false;
-  bool follow = false;
   // A request in flight has its flag set only while its answer can still apply: a newer request of any
   // kind, or a change of what it was asked about, clears it, and an answer whose flag is clear is dropped.
   bool searching = false;
