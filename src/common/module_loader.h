@@ -1,10 +1,10 @@
 #pragma once
 
-// The program's own libraries that are loaded when first needed rather than at start-up, so that the
-// libraries they bring stay out of the start. One is looked for only in folders named from the program's
-// own path: where the package installs it (RAVELUNE_MODULES_FROM_BIN, relative to the program's folder),
-// then the program's folder and the one above it (a build tree). It is opened locally and never closed:
-// threads may be inside.
+// A library of the program's own loaded when first needed rather than at start-up (the transfer library,
+// services/http.cpp), so that the libraries it brings stay out of the start. It is looked for only in
+// folders named from the program's own path: where the package installs it (RAVELUNE_MODULES_FROM_BIN,
+// relative to the program's folder), then the program's folder and the one above it (a build tree). It is
+// opened locally and never closed: threads may be inside.
 // The address of its entry point `entry`, or null when it cannot be found, opened, or lacks it.
 void* load_module_entry(const char* file, const char* entry);
 

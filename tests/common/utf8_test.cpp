@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "common/utf8.h"
+
+namespace {
+
+TEST(Fold, LowersAndFoldsFrenchAccentsAndHyphensOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Boulevard Saint-Michel", "boulevard saint michel"},
+      {"ÉCOLE Hôpital Sacré-Cœur", "ecole hopital sacre cœur"},
+      {"àâä ç èéêë îï ôö ùûü", "aaa c eeee ii oo uuu"},
+      {"á ã ì ñ ò ó ú", "á ã ì ñ ò ó ú"},
+      {"ÀÇÈ", "ace"},
+      {"\xff\xc3", "\xff\xc3"},  // undecodable bytes pass through
+  };
+  for (const Case& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
+}
+
+}  // namespace
