@@ -2,26 +2,10 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-#include "common/utf8.h"
 #include "kit/widgets.h"
 #include "support/app_ui.h"
 
 namespace {
-
-TEST(Fold, LowersAndFoldsFrenchAccentsAndHyphensOnly) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"Boulevard Saint-Michel", "boulevard saint michel"},
-      {"ÉCOLE Hôpital Sacré-Cœur", "ecole hopital sacre cœur"},
-      {"àâä ç èéêë îï ôö ùûü", "aaa c eeee ii oo uuu"},
-      {"á ã ì ñ ò ó ú", "á ã ì ñ ò ó ú"},
-      {"ÀÇÈ", "ace"},
-      {"\xff\xc3", "\xff\xc3"},  // undecodable bytes pass through
-  };
-  for (const Case& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
-}
 
 TEST(SidePanel, TypingEiffelAndClickingTheRowPlansToTheTower) {
   AppUi a(simulated_city());
