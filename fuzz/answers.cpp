@@ -33,7 +33,8 @@ void routes(const std::string& body) {
     }
 
   NullHost host;
-  RealMap map{offline_services()};
+  Session session;
+  RealMap map{offline_services(), session};
   map.seq = 1;
   map.routing = true;
   map.tx.send(RoutesResp{result, 1});
@@ -43,7 +44,7 @@ void routes(const std::string& body) {
     FUZZ_CHECK(map.route_error == "Itinéraire impossible : " + result.error());
     return;
   }
-  FUZZ_CHECK(map.routes.size() == result.value().size());
+  FUZZ_CHECK(map.routes().size() == result.value().size());
   FUZZ_CHECK(zoom_fits(map));
 
   // The drive, without a destination so that no reroute goes out, then a reroute answer.
@@ -73,7 +74,8 @@ void search(const std::string& body) {
       fmt_dist(static_cast<float>(ground_distance(world_from_lon_lat(2.3692, 48.8532), h.pos)));
 
   NullHost host;
-  RealMap map{offline_services()};
+  Session session;
+  RealMap map{offline_services(), session};
   map.seq = 1;
   map.searching = true;
   map.tx.send(SearchResp{result, 1});
@@ -96,7 +98,8 @@ void reverse(const std::string& body) {
   const std::optional<std::string> label = label_from_bytes(body);
 
   NullHost host;
-  RealMap map{offline_services()};
+  Session session;
+  RealMap map{offline_services(), session};
   const WorldPoint picked = world_from_lon_lat(2.35, 48.85);
   map.place = picked_point(picked);
   map.seq = 1;
@@ -121,7 +124,8 @@ void tile(const std::string& body) {
   const int width = decoded ? image->width : 0, height = decoded ? image->height : 0;
 
   NullHost host;
-  RealMap map{offline_services()};
+  Session session;
+  RealMap map{offline_services(), session};
   const TileKey key{false, 13, 4150, 2818};
   map.tx.send(TileResp{key, std::move(image)});
   map.handle_responses(host);
