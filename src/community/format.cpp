@@ -30,6 +30,8 @@ std::string fmt_dur(float seconds) {
   return buf;
 }
 
+int32_t minutes_shown(double seconds) { return saturate_i32(std::round(static_cast<float>(seconds) / 60.0f)); }
+
 std::string fmt_dist(float metres) {
   char buf[64];
   if (metres < 1000.0f) {

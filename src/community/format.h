@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Short French texts for durations and distances, shared by both modes.
 
 // "< 1 min", "{m} min" or "{h} h {mm}", from the duration rounded to whole minutes (halves away from zero).
 std::string fmt_dur(float seconds);
+// The whole minutes fmt_dur shows for a duration (its rounding), for differences between shown times.
+int32_t minutes_shown(double seconds);
 
 // "{n} m" in tens of metres below 1 km, otherwise kilometres with one decimal and a decimal comma
 // ("1,2 km"). A NaN distance reads "NaN km".

@@ -23,6 +23,13 @@ RealMap::RealMap(ServiceUrls urls, Session& user) : session(user), services(std:
   rx = std::move(receiver);
 }
 
+size_t fastest_itinerary(const std::vector<RouteInfo>& routes) {
+  size_t best = 0;
+  for (size_t i = 1; i < routes.size(); ++i)
+    if (routes[i].duration < routes[best].duration) best = i;
+  return best;
+}
+
 uint64_t RealMap::begin_request() {
   searching = routing = naming = reroute_pending = false;
   newest->store(++seq);

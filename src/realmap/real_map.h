@@ -37,6 +37,9 @@ inline constexpr double max_fit_zoom_level = 17.0;  // a view fitted on results 
 // The wheel's zoom: e^(rate × points of scroll), a notch counting as wheel_points_per_notch.
 inline constexpr double wheel_zoom_rate = 0.003;
 
+// The itinerary of shortest duration among `routes`, the first of them on a tie; 0 when there is none.
+size_t fastest_itinerary(const std::vector<RouteInfo>& routes);
+
 // The whole state of the real-map mode. It lives as long as the application; switching modes keeps it.
 // The user who drives it and answers its reports is the session's.
 struct RealMap {

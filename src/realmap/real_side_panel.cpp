@@ -183,15 +183,17 @@ void place_card(RealMap& rm, const Palette& pal) {
 // [SECTION] Itineraries
 //-----------------------------------------------------------------------------
 
-RouteCard itinerary_card(const RealMap& rm, size_t i, const Palette& pal) {
+// The card of itinerary i, in the router's order: "Le plus rapide" on the one of shortest duration, the
+// others "+N min" behind it in the whole minutes the cards show.
+RouteCard itinerary_card(const RealMap& rm, size_t i, size_t fastest, const Palette& pal) {
   const RouteInfo& r = rm.routes()[i];
   RouteCard card{cat(fmt_dur(static_cast<float>(r.duration))), green, cat(fmt_dist(static_cast<float>(r.length))), {},
                  {}};
-  const double diff = r.duration - rm.routes()[0].duration;
-  if (i == 0) {
+  const int32_t behind = minutes_shown(r.duration) - minutes_shown(rm.routes()[fastest].duration);
+  if (i == fastest) {
     card.tag = RouteCard::Tag{Text("Le plus rapide"), green};
-  } else if (diff >= 30) {
-    card.tag = RouteCard::Tag{cat("+", fmt_dur(static_cast<float>(diff))), pal.panel_muted};
+  } else if (behind > 0) {
+    card.tag = RouteCard::Tag{cat("+", fmt_dur(static_cast<float>(behind) * 60.0f)), pal.panel_muted};
   }
   if (!r.summary.empty()) card.lines.push_back({cat("Par ", r.summary), default_text_size, pal.panel_text, true});
   const size_t n = rm.reports_on_itineraries()[i];
@@ -211,8 +213,9 @@ void itineraries(RealMap& rm, const Palette& pal) {
   if (rm.routes().empty()) return;
   space(6);
   label(cat("Itinéraires · ", mode_label(rm.mode)), 15, pal.panel_text, true);
+  const size_t fastest = fastest_itinerary(rm.routes());
   for (size_t i = 0; i < rm.routes().size(); ++i)
-    if (route_card(itinerary_card(rm, i, pal), i == rm.selected, cat("itinerary ", std::to_string(i)), pal))
+    if (route_card(itinerary_card(rm, i, fastest, pal), i == rm.selected, cat("itinerary ", std::to_string(i)), pal))
       rm.select_itinerary(i);
   if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) rm.start_nav();
   if (ImGui::Button(rm.show_steps ? "Masquer les étapes" : "Voir les étapes")) rm.toggle_steps();

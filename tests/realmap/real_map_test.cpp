@@ -211,6 +211,34 @@ TEST_F(RealMapUi, AlternativesWithinTwentyNineSecondsShowNoDifference) {
   EXPECT_FALSE(any_text(std::regex("\\+.*")));
 }
 
+// The router lists its itineraries by weight, not by duration: the tag goes on the shortest wherever it
+// stands, the first of equals, and every difference is counted from it in the minutes the cards show.
+TEST_F(RealMapUi, TheFastestTagGoesOnTheShortestItineraryWhereverTheRouterListsIt) {
+  struct Case {
+    std::vector<double> seconds;
+    std::vector<std::string> cards;  // times and tags between the heading and "Démarrer"
+  } cases[] = {
+      {{1500, 1380}, {"25 min", "+2 min", "23 min", "Le plus rapide"}},
+      {{4440, 4380, 4390}, {"1 h 14", "+1 min", "1 h 13", "Le plus rapide", "1 h 13"}},
+      {{600, 640}, {"10 min", "Le plus rapide", "11 min", "+1 min"}},
+  };
+  for (const Case& c : cases) {
+    stubs.set_route_durations(c.seconds);
+    route_to_first_result();
+    run();
+    const auto begin = std::find_if(ui.probe.texts.begin(), ui.probe.texts.end(),
+                                    [](const std::string& t) { return t.starts_with("Itinéraires · "); });
+    const auto end = std::find(begin, ui.probe.texts.end(), "Démarrer");
+    std::vector<std::string> cards;
+    const std::regex shown("[0-9]+ min|[0-9]+ h [0-9]{2}|\\+.*|Le plus rapide");
+    for (auto t = begin; t != end; ++t)
+      if (std::regex_match(*t, shown)) cards.push_back(*t);
+    EXPECT_EQ(cards, c.cards) << c.seconds[0];
+    ASSERT_TRUE(click("Fermer"));
+    run();
+  }
+}
+
 TEST_F(RealMapUi, ChangingTheModeOfTravelAsksAgainOnlyWithItinerariesShown) {
   search_and_wait();
   ASSERT_TRUE(click("Musée du Louvre"));
