@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/ravelune_app.h"
+#include "common/module_loader.h"
 #include "common/startup.h"
 #include "platform/window.h"
 #include "services/http.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // everything else starts.
   std::unique_ptr<FontBake> fonts = start_font_bake(cache_root() + "/fonts");
   init_network();  // before any other thread starts
+  hold_module_loads();  // until the first frame is on screen
   std::vector<std::string> args(argv, argv + argc);
   std::optional<std::string> screenshot = screenshot_path(args);
   StartupEnv env = read_startup_env();
@@ -30,7 +32,10 @@ int main(int argc, char** argv) {
 
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
-    return [app](const FrameContext& frame) { app->ui(frame); };
+    return [app, frames = 0](const FrameContext& frame) mutable {
+      if (++frames == 2) release_module_loads();  // the first frame has been shown
+      app->ui(frame);
+    };
   }, std::move(fonts));
   // Background transfers abort at once; give their threads a moment to leave before the process ends.
   shutdown_network(std::chrono::milliseconds(2000));

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 
 // A library of the program's own loaded when first needed rather than at start-up (the transfer library,
 // services/http.cpp), so that the libraries it brings stay out of the start. It is looked for only in
@@ -15,3 +16,10 @@ const Table* load_module_table(const char* file, const char* entry) {
   const Table* table = get ? get() : nullptr;
   return table && table->version == Table::current_version ? table : nullptr;
 }
+
+// Holds every load back until release_module_loads() or for `longest` at most, whichever comes first. The
+// program's start-up holds them until its first frame is on screen: the transfer library loading meanwhile,
+// for the real map's first tile request, slows the first frame from 10.7 to 16.9 ms, 8 % of the start-up
+// (median of 41 turns of scripts/bench --startup).
+void hold_module_loads(std::chrono::milliseconds longest = std::chrono::seconds(2));
+void release_module_loads();

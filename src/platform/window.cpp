@@ -313,8 +313,11 @@ std::optional<std::string> run_window(const WindowOptions& options,
       });
     }
     // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers)
-    // the loop holds itself near 60 Hz, so frame counts keep tracking real time.
-    if (clock::now() - frame_start < frame_budget) std::this_thread::sleep_until(frame_start + frame_budget);
+    // the loop holds itself near 60 Hz, so frame counts keep tracking real time. The first frame is not
+    // held back: the start-up ends once it is on screen, and the second frame begins then (main.cpp
+    // releases the held library loads there; the start-up benchmark stops its clock there).
+    if (frames_shown > 1 && clock::now() - frame_start < frame_budget)
+      std::this_thread::sleep_until(frame_start + frame_budget);
     frame_start = clock::now();
   }
 

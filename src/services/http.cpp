@@ -83,6 +83,7 @@ bool load_network() { return transport() != nullptr; }
 
 void stop_network() {
   stopping.store(true);
+  release_module_loads();  // a request waiting for the start's first frame fails at once
   interrupt_transfers();
   Listeners& l = listeners();
   std::lock_guard lock(l.mutex);
