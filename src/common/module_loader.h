@@ -19,7 +19,7 @@ const Table* load_module_table(const char* file, const char* entry) {
 
 // Holds every load back until release_module_loads() or for `longest` at most, whichever comes first. The
 // program's start-up holds them until its first frame is on screen: the transfer library loading meanwhile,
-// for the real map's first tile request, slows the first frame from 10.7 to 16.9 ms, 8 % of the start-up
-// (median of 41 turns of scripts/bench --startup).
+// for the real map's first tile request, slows that frame from 11.5 to 18.4 ms, and the start-up to it from
+// 82.0 to 89.6 ms (8 %; medians of 122 turns of scripts/bench --startup).
 void hold_module_loads(std::chrono::milliseconds longest = std::chrono::seconds(2));
 void release_module_loads();

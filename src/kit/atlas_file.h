@@ -9,8 +9,9 @@
 
 // A baked font atlas kept in a file, so that a start after the first reads it in a few milliseconds instead of
 // baking every face again: the pixels, each face's glyphs and metrics, and which faces the set serves. It
-// takes 10 % off the start-up to the first frame (98.2 → 88.6 ms, median of 122 turns of scripts/bench
-// --startup), though a bake runs on its own thread beside the window's creation.
+// takes 9 % off the start-up to the first frame (90.8 → 82.0 ms, medians of 122 turns of scripts/bench
+// --startup against a build that bakes at every start), though a bake runs on its own thread beside the
+// window's creation.
 // A file is valid for one key alone (atlas_key); anything else in it — another key, a cut or altered file —
 // is refused whole, and the caller bakes.
 
