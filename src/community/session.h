@@ -12,6 +12,9 @@
 // Which map a report lives on: each numbers its own reports.
 enum class Board : uint8_t { City, RealMap };
 
+// Whether the alert card shows a report of the user's own.
+enum class Alerted : uint8_t { No, Yes };
+
 // The user, the same on both maps: their points and own reports, the reports they have answered (which
 // the alert no longer shows), the toasts that tell them what happened, and day or night. Each map keeps its
 // own reports; the answers to them ("Merci", "Toujours là", "Plus là") and the user's own reports go
@@ -75,12 +78,14 @@ class Session {
     return true;
   }
 
-  // The user's own report, appended by `push(author)`: no thanks, never alerted, +10 points.
+  // The user's own report, appended by `push(author)`: no thanks, +10 points, and not alerted unless
+  // `alerted` says so.
   template <class Push>
-  auto& post_mine(Board board, ReportKind kind, Push push) {
+  auto& post_mine(Board board, ReportKind kind, Push push, Alerted alerted = Alerted::No) {
     auto& mine = push(my_author);
     mine.thanks = 0;
     posted(board, mine.id, kind);
+    if (alerted == Alerted::Yes) handled_.erase({board, mine.id});
     return mine;
   }
 

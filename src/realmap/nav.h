@@ -27,7 +27,14 @@ struct Nav {
   // remaining time and the alert ask it for every report every frame). Emptied when `route` changes.
   mutable std::vector<std::pair<WorldPoint, std::optional<double>>> along_cache;
   ItineraryKey key;  // what `route` is drawn under
+  std::vector<uint32_t> reroute_asked;  // blocking reports the router was already asked to avoid
 };
+
+// A closed road reopens this long (simulated seconds) after it was reported; until then the drive stops
+// before it.
+inline constexpr double closure_lasts = 300.0;
+// How far before a closed road the car stops, in metres.
+inline constexpr double closure_stop_margin = 30.0;
 
 // A community report on the real map.
 struct GeoReport {

@@ -6,6 +6,7 @@
 // [SECTION] The drive: speed, arrival, the drive's reports, the reroute request
 // [SECTION] Itinerary reports and the reroute's answer
 // [SECTION] Demonstration
+// [SECTION] Closed roads
 // [SECTION] Reports: the alert, the draws, the user's answers
 #include <algorithm>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr Rgba green = colors::success_green;
 constexpr Rgba orange = colors::report_orange;
 constexpr double toast_seconds = 5.0;
+constexpr float creep_kmh = 6.0f;  // the last metres to a closed road's stop line
 
 float speed_factor(ReportKind k) {
   switch (k) {
@@ -60,10 +62,19 @@ Remaining<double> RealMap::nav_remaining() const {
   Remaining<double> r;
   if (!nav) return r;
   const RouteInfo& route = nav->route;
+  const double pace = route.duration / std::max(route.length, 1.0);  // seconds a metre
   r.distance = std::max(route.length - nav->progress, 0.0);
-  r.time = r.distance * route.duration / std::max(route.length, 1.0);
+  r.time = r.distance * pace;
   for (const GeoReport& rep : reports)
     if (std::optional<double> d = along_driven(*nav, rep.pos); d && *d > nav->progress) r.time += delay_of(rep.kind);
+  // A closed road ahead: the wait at its stop line, for as long as it stays closed once the car is there.
+  double waited = 0;
+  for (const ClosureAhead& c : closures_ahead()) {
+    const double there = clock + (c.stop_at - nav->progress) * pace + waited;
+    const double wait = std::max(c.reopens_at - there, 0.0);
+    waited += wait;
+  }
+  r.time += waited;
   return r;
 }
 
@@ -73,7 +84,7 @@ std::string RealMap::nav_arrival_time() const { return clock_time(clock, nav_rem
 
 void RealMap::start_nav() {
   if (selected >= routes_.size()) return;
-  nav = Nav{routes_[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}, itinerary_key(selected)};
+  nav = Nav{routes_[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}, itinerary_key(selected), {}};
   follow = true;
   zoom = 16.5;
   arrival.reset();
@@ -119,8 +130,19 @@ void RealMap::nav_step(float sim_dt) {
     target = static_cast<float>(current->speed * 3.6);
   }
   target *= f;
+  // A closed road ahead: the car slows over its last 60 m and stops 30 m before it.
+  const std::vector<ClosureAhead> closed = closures_ahead();
+  const std::optional<double> stop = closed.empty() ? std::nullopt : std::optional<double>(closed.front().stop_at);
+  if (stop) {
+    const float slowed = static_cast<float>(std::max(*stop - n.progress, 0.0) / 60.0) * target;
+    target = std::min(target, std::max(slowed, creep_kmh));
+  }
   n.speed += std::min(sim_dt * 0.7f, 1.0f) * (target - n.speed);
   n.progress += static_cast<double>(n.speed) / 3.6 * static_cast<double>(sim_dt);  // distances are 64-bit
+  if (stop && n.progress >= *stop) {
+    n.progress = std::max(*stop, n.progress - static_cast<double>(n.speed) / 3.6 * static_cast<double>(sim_dt));
+    n.speed = 0;
+  }
 
   if (n.progress >= n.route.length) {
     arrival = "Vous êtes arrivé : " + n.dest_name + " · " + fmt_dist(static_cast<float>(n.route.length)) + " en " +
@@ -149,19 +171,26 @@ void RealMap::nav_step(float sim_dt) {
   session.toast(std::string(author) + " signale : " + std::string(label(kind)) + " à " +
                  fmt_dist(static_cast<float>(d - n.progress)),
              kind_color(kind), toast_seconds);
+  reroute_if_blocked();
+}
 
-  // Reroute when something blocks the way well ahead.
-  if (reroute_pending) return;
+// Asks the router for a way round only for a blocking report well ahead that it was not yet asked about:
+// the same question to a shared router gets the same answer.
+void RealMap::reroute_if_blocked() {
+  if (!nav || reroute_pending || !dest) return;
+  Nav& n = *nav;
+  bool fresh = false;
   for (const GeoReport& rep : reports) {
     if (!blocks(rep.kind)) continue;
     std::optional<double> at = along_driven(n, rep.pos);
     if (!at || *at <= n.progress + 150.0) continue;
-    if (dest) {
-      request_route(PlaceHit(*dest));
-      reroute_pending = true;
-    }
-    break;
+    if (std::find(n.reroute_asked.begin(), n.reroute_asked.end(), rep.id) != n.reroute_asked.end()) continue;
+    n.reroute_asked.push_back(rep.id);
+    fresh = true;
   }
+  if (!fresh) return;
+  request_route(PlaceHit(*dest));
+  reroute_pending = true;
 }
 
 // [SECTION] Itinerary reports and the reroute's answer
@@ -204,8 +233,38 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
     session.toast("Itinéraire recalculé pour éviter un signalement", green, toast_seconds);
     return;
   }
-  session.toast("Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
-  for (const GeoReport* h : hazards) session.set_handled(Board::RealMap, h->id);
+  // No way round: the reports stay alerted, and a closed road ahead is said as such.
+  if (!closures_ahead().empty())
+    session.toast("Pas d'autre itinéraire : route fermée devant vous, la voiture s'arrêtera avant", orange,
+                  toast_seconds);
+  else
+    session.toast("Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
+}
+
+// [SECTION] Closed roads
+
+std::vector<ClosureAhead> RealMap::closures_ahead() const {
+  std::vector<ClosureAhead> out;
+  if (!nav) return out;
+  for (const GeoReport& rep : reports) {
+    if (rep.kind != ReportKind::Closed) continue;
+    const std::optional<double> at = along_driven(*nav, rep.pos);
+    if (!at || *at <= nav->progress) continue;
+    out.push_back(ClosureAhead{rep.id, std::max(*at - closure_stop_margin, 0.0), rep.created + closure_lasts});
+  }
+  std::sort(out.begin(), out.end(), [](const ClosureAhead& a, const ClosureAhead& b) { return a.stop_at < b.stop_at; });
+  return out;
+}
+
+void RealMap::reopen_closures() {
+  const std::vector<ClosureAhead> ahead = closures_ahead();
+  const auto reopened = [this](const GeoReport& r) {
+    return r.kind == ReportKind::Closed && clock - r.created >= closure_lasts;
+  };
+  for (const GeoReport& r : reports)
+    if (reopened(r) && std::any_of(ahead.begin(), ahead.end(), [&](const ClosureAhead& c) { return c.id == r.id; }))
+      session.toast("Route rouverte", green, toast_seconds);
+  std::erase_if(reports, reopened);
 }
 
 // [SECTION] Demonstration
@@ -256,8 +315,12 @@ GeoReport& RealMap::push_report(ReportKind kind, WorldPoint pos, std::string_vie
 }
 
 void RealMap::add_my_report(ReportKind kind, WorldPoint pos) {
+  // A closed road of one's own still gets its alert: its "Plus là" is how the car goes on.
+  const Alerted alerted = kind == ReportKind::Closed ? Alerted::Yes : Alerted::No;
   session.post_mine(
-      Board::RealMap, kind, [&](std::string_view author) -> GeoReport& { return push_report(kind, pos, author, 0); });
+      Board::RealMap, kind, [&](std::string_view author) -> GeoReport& { return push_report(kind, pos, author, 0); },
+      alerted);
+  reroute_if_blocked();
 }
 
 void RealMap::thank_report(uint32_t id) { session.thank(Board::RealMap, reports, id); }

@@ -158,6 +158,7 @@ void RealMap::advance(float dt) {
   const float sim_dt = dt * sim_speed;
   clock += static_cast<double>(sim_dt);
   std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > report_max_age; });
+  reopen_closures();
   if (nav) nav_step(sim_dt);
 
   if (follow) {

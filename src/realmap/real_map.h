@@ -37,6 +37,13 @@ inline constexpr double max_fit_zoom_level = 17.0;  // a view fitted on results 
 // The wheel's zoom: e^(rate × points of scroll), a notch counting as wheel_points_per_notch.
 inline constexpr double wheel_zoom_rate = 0.003;
 
+// A closed road on the driven itinerary: where the car stops for it, and when it reopens.
+struct ClosureAhead {
+  uint32_t id;
+  double stop_at;     // metres along the route
+  double reopens_at;  // clock time
+};
+
 // The itinerary of shortest duration among `routes`, the first of them on a tie; 0 when there is none.
 size_t fastest_itinerary(const std::vector<RouteInfo>& routes);
 
@@ -169,6 +176,10 @@ struct RealMap {
   void nav_step(float sim_dt);  // the car, arrival, then the drive's simulated reports
   void itinerary_reports(const std::vector<RouteInfo>& list);
   void apply_reroute(const std::vector<RouteInfo>& list);
+  void reroute_if_blocked();  // asks for a way round a blocking report ahead not yet asked about
+  // The closed roads ahead of the car, nearest first: where it stops for each and when each reopens.
+  std::vector<ClosureAhead> closures_ahead() const;
+  void reopen_closures();  // closures past their time go, "Route rouverte" for one the drive met
   void start_demo();
   void continue_demo();  // when the demonstration's itinerary arrives
   std::optional<AlertTarget> alert_target() const;

@@ -571,7 +571,7 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
     for (auto [kind, pos] : k.reports) place_report(rm, kind, pos);
     const WorldPoint elsewhere = world_from_lon_lat(2.40, 48.87);
     place_report(rm, ReportKind::Police, elsewhere);    // never blocks
-    place_report(rm, ReportKind::Accident, elsewhere);  // on none of them, yet handled when none is clear
+    place_report(rm, ReportKind::Accident, elsewhere);  // on none of them
     rm.apply_reroute(list);
     ASSERT_TRUE(rm.nav);
     EXPECT_EQ(rm.nav->dest_name, "Tour Eiffel");
@@ -589,10 +589,8 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
       EXPECT_EQ(rm.nav->progress, 2500);
       EXPECT_EQ(rm.session.toasts()[0].text, "Pas d'autre itinéraire : ralentissement à prévoir");
       EXPECT_EQ(rm.session.toasts()[0].color, orange);
-      std::set<uint32_t> blocking;
-      for (const GeoReport& r : rm.reports)
-        if (r.kind != ReportKind::Police && r.kind != ReportKind::Danger) blocking.insert(r.id);
-      for (const GeoReport& r : rm.reports) EXPECT_EQ(rm.session.handled(Board::RealMap, r.id), blocking.count(r.id) == 1) << i;
+      // Without a way round, the blocking reports stay alerted: the user has not answered them.
+      for (const GeoReport& r : rm.reports) EXPECT_FALSE(rm.session.handled(Board::RealMap, r.id)) << i;
     }
   }
 }
