@@ -106,6 +106,20 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options)
   return std::move(got.value().body);
 }
 
+std::optional<std::string_view> HttpAnswer::header(std::string_view name) const {
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+      if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+  };
+  for (const auto& [field, value] : headers)
+    if (same(field, name)) return std::string_view(value);
+  return std::nullopt;
+}
+
 Result<HttpAnswer> http_get_with_status(const std::string& url, const HttpOptions& options) {
   return http_get_with_status_or_not(url, options, true);
 }

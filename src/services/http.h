@@ -4,7 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "services/result.h"
 
@@ -21,6 +25,9 @@ struct HttpOptions {
   std::chrono::milliseconds timeout{20'000};  // the whole call: resolution, connection, answer, body
   const std::atomic<bool>* cancel = nullptr;  // a caller's own stop flag, read like the process-wide one
   size_t max_body = max_body_bytes;           // a longer body is a failure, told "réponse trop volumineuse"
+  // Seconds since the epoch: sent as If-Modified-Since, so that an unchanged resource answers 304 and
+  // no body. Absent: an unconditional GET.
+  std::optional<int64_t> if_modified_since = std::nullopt;
 };
 
 // Initialises the transfer library where its initialisation is not thread-safe (older libcurl); elsewhere
@@ -66,6 +73,10 @@ Result<std::string> http_get(const std::string& url, const HttpOptions& options 
 struct HttpAnswer {
   long status = 0;
   std::string body;
+  // The header fields of the last answer (after any redirects), in the order they came.
+  std::vector<std::pair<std::string, std::string>> headers;
+  // The value of the first field named `name`, whatever its case.
+  std::optional<std::string_view> header(std::string_view name) const;
 };
 
 // Like http_get, except that an answer with a 4xx status comes back with its status and body, for a

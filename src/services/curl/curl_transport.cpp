@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "services/curl/transfer_phrase.h"
@@ -141,6 +143,14 @@ int on_request_leaving(void*, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// The header fields of the transfer's last answer, as curl keeps them until the handle's next transfer.
+std::vector<std::pair<std::string, std::string>> answer_headers(CURL* easy) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (curl_header* h = nullptr; (h = curl_easy_nextheader(easy, CURLH_HEADER, -1, h));)
+    out.emplace_back(h->name ? h->name : "", h->value ? h->value : "");
+  return out;
+}
+
 // The one transfer behind both getters: with `keep_client_errors`, a 4xx answer is a value.
 Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, bool keep_client_errors) {
   Network& n = network();
@@ -174,6 +184,10 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_leaving);
   if (n.share) curl_easy_setopt(easy, CURLOPT_SHARE, n.share);
+  if (options.if_modified_since) {
+    curl_easy_setopt(easy, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
+    curl_easy_setopt(easy, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(*options.if_modified_since));
+  }
 
   CURLM* multi = client.multi;
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{client_failed_phrase};
@@ -204,7 +218,7 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   if (status >= 500 || (status >= 400 && !keep_client_errors)) return Failure{status_phrase(status)};
   if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_phrase};
   if (result != CURLE_OK) return Failure{transfer_phrase(result, status, options.timeout)};
-  return HttpAnswer{status, std::move(t.body)};
+  return HttpAnswer{status, std::move(t.body), answer_headers(easy)};
 }
 
 void start(const std::atomic<bool>* stopping, void (*request_leaving)()) {
