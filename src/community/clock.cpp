@@ -1,13 +1,25 @@
 #include "community/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "community/format.h"
 
 std::string clock_time(double clock, double plus_seconds) {
   double s = std::max(clock + plus_seconds + day_start, 0.0);
   return fmt_clock_hhmm(std::trunc(s));
+}
+
+double local_time_of_day() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return 0;
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
 float frame_dt(bool fixed_step, float stable_dt) { return fixed_step ? 1.0f / 60.0f : std::min(stable_dt, 0.1f); }

@@ -78,7 +78,11 @@ Remaining<double> RealMap::nav_remaining() const {
   return r;
 }
 
-std::string RealMap::nav_arrival_time() const { return clock_time(clock, nav_remaining().time); }
+std::string RealMap::nav_arrival_time() const {
+  if (arrival_from == ArrivalFrom::SimulatedDay) return clock_time(clock, nav_remaining().time);
+  const std::optional<int32_t> minute = steady_arrival.shown();
+  return fmt_clock_hhmm(60.0 * (minute ? *minute : minute_of_day(time_of_day() + nav_remaining().time)));
+}
 
 // [SECTION] Starting and stopping
 
@@ -88,6 +92,7 @@ void RealMap::start_nav() {
   follow = true;
   zoom = 16.5;
   arrival.reset();
+  steady_arrival.reset();
   next_report = clock + 40;
   session.toast("C'est parti ! Arrivée prévue à " + nav_arrival_time(), green, toast_seconds);
 }

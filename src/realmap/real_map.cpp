@@ -160,6 +160,7 @@ void RealMap::advance(float dt) {
   std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > report_max_age; });
   reopen_closures();
   if (nav) nav_step(sim_dt);
+  if (nav && arrival_from == ArrivalFrom::LocalTime) steady_arrival.update(time_of_day(), nav_remaining().time, dt);
 
   if (follow) {
     WorldPoint target = nav ? point_at(nav->route, nav->progress).pos : me;

@@ -20,6 +20,7 @@
 #include "common/xorshift.h"
 #include "realmap/itinerary_counts.h"
 #include "realmap/route_drawing.h"
+#include "realmap/steady_arrival.h"
 #include "services/channel.h"
 #include "realmap/nav.h"
 #include "services/place_hit.h"
@@ -44,6 +45,10 @@ struct ClosureAhead {
   double reopens_at;  // clock time
 };
 
+// Where the real map's arrival times count from: the computer's local time of day, held steady; or the
+// simulated day's 08:12 plus the map's clock, as a staged scene shows it.
+enum class ArrivalFrom : uint8_t { LocalTime, SimulatedDay };
+
 // The itinerary of shortest duration among `routes`, the first of them on a tie; 0 when there is none.
 size_t fastest_itinerary(const std::vector<RouteInfo>& routes);
 
@@ -67,6 +72,9 @@ struct RealMap {
   std::optional<std::string> route_error;
   std::optional<Nav> nav;
   std::optional<std::string> arrival;
+  ArrivalFrom arrival_from = ArrivalFrom::SimulatedDay;
+  std::function<double()> time_of_day = local_time_of_day;  // for ArrivalFrom::LocalTime
+  SteadyArrival steady_arrival;                           // what the drive shows, in local time
   TileLayer tiles;  // the table, the queue, the six workers and tiles_complete
   WorldPoint view_center = world_from_lon_lat(2.3522, 48.8566);
   double zoom = 13.0;
@@ -169,7 +177,7 @@ struct RealMap {
 
   // Navigation: the simulated drive on a real itinerary (navigation.cpp).
   Remaining<double> nav_remaining() const;  // the time with the delays of the reports ahead
-  std::string nav_arrival_time() const;  // "HH:MM" of the simulated day
+  std::string nav_arrival_time() const;  // "HH:MM", as arrival_from says
   WorldPoint car_position() const;
   void start_nav();
   void stop_nav();

@@ -18,6 +18,8 @@ std::unique_ptr<RaveluneApp> RaveluneApp::create(std::optional<std::string> scre
   app.sim.load_catalogue();
   adjust_style(ImGui::GetStyle());
   app.real_mode = !env.demo.has_value();
+  // Arrival times are the computer's, but for a staged scene, which shows the simulated day's.
+  if (!screenshot) app.realmap.arrival_from = ArrivalFrom::LocalTime;
   if (screenshot) {
     app.shot = Shot{};
     app.shot->path = *screenshot;

@@ -93,6 +93,57 @@ TEST(RealMapGenerator, FirstStatesFromTheInitialSeedAndOneDrawPerReport) {
   EXPECT_EQ(r.kind, ReportKind::Danger);
 }
 
+// Outside a staged scene the arrival is the computer's time of day plus what is left, not the simulated
+// day's: at 03:24 a drive of ten minutes arrives at 03:34, whatever the simulated clock reads.
+TEST(RealNavigation, ArrivalTimesCountFromTheComputersTimeOfDay) {
+  Session session;
+  RealMap rm(offline(), session);
+  rm.arrival_from = ArrivalFrom::LocalTime;
+  rm.time_of_day = [] { return 3 * 3600.0 + 24 * 60.0; };
+  rm.clock = 5000;
+  rm.set_routes({meridian_route(6000, 600)});
+  rm.dest = eiffel();
+  rm.start_nav();
+  ASSERT_EQ(rm.session.toasts().size(), 1u);
+  EXPECT_EQ(rm.session.toasts()[0].text, "C'est parti ! Arrivée prévue à 03:34");
+  EXPECT_EQ(rm.nav_arrival_time(), "03:34");
+}
+
+// In a jam the remaining time rises and falls from one second to the next; the minute shown moves only
+// once a new one has held for two seconds, and a lasting delay still shows.
+TEST(RealNavigation, TheArrivalShownHoldsStillThroughAJamsSwings) {
+  Session session;
+  RealMap rm(offline(), session);
+  rm.arrival_from = ArrivalFrom::LocalTime;
+  double now = 10 * 3600.0;
+  rm.time_of_day = [&now] { return now; };
+  const RouteInfo route = meridian_route(6000, 900);
+  drive(rm, route, 0);
+  rm.sim_speed = 0;  // the car stands; only the reports ahead change what is left
+  rm.next_report = 1e12;
+  const float dt = 1.0f / 60.0f;
+  const auto frame = [&] {
+    now += dt;
+    rm.advance(dt);
+  };
+  frame();
+  const std::string first = rm.nav_arrival_time();
+  EXPECT_EQ(first, "10:15");
+  std::string shown = first;
+  int moves = 0;
+  for (int f = 0; f < 600; ++f) {  // a jam ahead for half a second, gone for half a second
+    if (f % 60 == 0) place_report(rm, ReportKind::Jam, point_at(route, 3000).pos);
+    if (f % 60 == 30) rm.reports.clear();
+    frame();
+    if (rm.nav_arrival_time() != shown) ++moves, shown = rm.nav_arrival_time();
+  }
+  EXPECT_LE(moves, 1);  // at most the one move the average delay makes, never back and forth
+  rm.reports.clear();
+  place_report(rm, ReportKind::Jam, point_at(route, 3000).pos);  // four minutes more, for good
+  for (int f = 0; f < 60 * 20; ++f) frame();
+  EXPECT_EQ(rm.nav_arrival_time(), "10:19");
+}
+
 TEST(RealNavigation, StartAnnouncesTheArrivalTimeWithTheDelaysAhead) {
   struct Case {
     std::vector<std::pair<ReportKind, double>> reports;  // kind, metres along the route
