@@ -34,8 +34,10 @@ int32_t minutes_shown(double seconds) { return saturate_i32(std::round(static_ca
 
 std::string fmt_dist(float metres) {
   char buf[64];
-  if (metres < 1000.0f) {
-    std::snprintf(buf, sizeof buf, "%d m", saturate_i32(std::round(metres / 10.0f) * 10.0f));
+  // Metres to the nearest ten, below what rounds to a kilometre: 995 m reads "1,0 km", never "1000 m".
+  const int32_t tens = saturate_i32(std::round(metres / 10.0f) * 10.0f);
+  if (metres < 1000.0f && tens < 1000) {
+    std::snprintf(buf, sizeof buf, "%d m", tens);
     return buf;
   }
   // printf's own text for NaN depends on the sign bit; one spelling whatever the bits.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
@@ -10,6 +12,17 @@
 #include "kit/widgets.h"
 
 namespace {
+
+// A whole number with its thousands apart, as French writes them: "1 000".
+std::string grouped_thousands(uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
 constexpr float label_size = 11;
 constexpr float pad_x = 6, pad_y = 4;
 constexpr float tick = 6;     // the ends' height above the bar
@@ -41,7 +54,7 @@ std::optional<ScaleBar> scale_bar(double metres_per_px, float max_px) {
   if (rounded < 1000)
     std::snprintf(bar.label, sizeof bar.label, "%.0f m", rounded);
   else
-    std::snprintf(bar.label, sizeof bar.label, "%.0f km", rounded / 1000);
+    std::snprintf(bar.label, sizeof bar.label, "%s km", grouped_thousands(static_cast<uint64_t>(rounded / 1000)).c_str());
   return bar;
 }
 

@@ -40,16 +40,18 @@ ImVec2 text_size(std::string_view text, float size, bool strong) {
   return font_at(size, strong)->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
-Text fit_text(std::string_view text, float size, float width, bool strong) {
-  if (text_size(text, size, strong).x <= width) return Text(text);
-  size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+namespace {
+
+// The longest beginning of `text`, of at most `characters` characters, that fits `width` with its "…";
+// empty when not even the "…" alone fits.
+Text longest_marked(std::string_view text, size_t characters, float size, float width, bool strong) {
   auto shortened = [&](size_t count) {
     size_t bytes = first_characters_size(text, count);
     while (bytes > 0 && text[bytes - 1] == ' ') --bytes;  // "la…", not "la …"
     return cat(text.substr(0, bytes), "…");
   };
-  // The longest beginning that fits with its ellipsis; widths only grow with the count.
+  // Widths only grow with the count.
+  if (text_size(shortened(characters), size, strong).x <= width) return shortened(characters);
   size_t lo = 0, hi = characters;  // shortened(lo) fits or lo is 0; shortened(hi) does not fit
   if (text_size(shortened(0), size, strong).x > width) return {};
   while (hi - lo > 1) {
@@ -59,12 +61,24 @@ Text fit_text(std::string_view text, float size, float width, bool strong) {
   return shortened(lo);
 }
 
+size_t character_count(std::string_view text) {
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
+}  // namespace
+
+Text fit_text(std::string_view text, float size, float width, bool strong) {
+  if (text_size(text, size, strong).x <= width) return Text(text);
+  const size_t characters = character_count(text);
+  return characters == 0 ? Text() : longest_marked(text, characters - 1, size, width, strong);
+}
+
 Text clip_text(std::string_view text, size_t count, float size, float width, bool strong) {
-  size_t head = first_characters_size(text, count);
-  if (head == text.size()) return fit_text(text, size, width, strong);
-  while (head > 0 && text[head - 1] == ' ') --head;
-  Text marked = cat(text.substr(0, head), "…");
-  return text_size(marked, size, strong).x <= width ? marked : fit_text(text.substr(0, head), size, width, strong);
+  if (first_characters_size(text, count) == text.size()) return fit_text(text, size, width, strong);
+  // Cut at `count` characters, or shorter to fit the width: either way the cut ends in "…".
+  return longest_marked(text, count, size, width, strong);
 }
 
 void brand_header(const Palette& palette, std::string_view subtitle) {

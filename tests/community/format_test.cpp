@@ -46,8 +46,8 @@ const Case dist_cases[] = {
     {5.0f, "10 m"},
     {25.0f, "30 m"},  // halves away from zero
     {994.0f, "990 m"},
-    {995.0f, "1000 m"},
-    {999.9f, "1000 m"},
+    {995.0f, "1,0 km"},  // what rounds to a kilometre is told in kilometres
+    {999.9f, "1,0 km"},
     {-4.0f, "0 m"},
     {-5.0f, "-10 m"},
     {-1e30f, "-2147483648 m"},

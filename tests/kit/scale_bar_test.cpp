@@ -33,7 +33,7 @@ TEST(ScaleBar, TakesTheLongestRoundLengthThatFits) {
       {25.0, 2000, "2 km"},
       {50.0, 5000, "5 km"},
       {199.0, 10000, "10 km"},
-      {19567.88, 1000000, "1000 km"},
+      {19567.88, 1000000, "1 000 km"},  // thousands apart, as French writes them
       {0.012, 1, "1 m"},
       {0.001, 1, "1 m"},          // a metre spans more than 100 points: still a metre, never "0 m"
   };
@@ -74,7 +74,7 @@ TEST(ScaleBar, RealMapLengthsAtZoomsAndLatitudes) {
       {85, 19, "2 m"},          // 0.026 m
       {89, 19, "2 m"},          // held at 85°, as the projection holds it
       {-48.8566, 16, "100 m"},  // south as north
-      {48.8566, 3, "1000 km"},  // 12 875 m
+      {48.8566, 3, "1 000 km"},  // 12 875 m
   };
   for (const Case& c : cases) {
     const double mpp = mercator_metres_per_px(c.lat, c.zoom);
