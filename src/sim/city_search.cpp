@@ -25,42 +25,11 @@ CityMatches find_matches(const City& city, std::string_view query) {
   return out;
 }
 
-namespace {
-
-// FNV-1a over what the matches are read from, each text closed by its length.
-struct Fingerprint {
-  uint64_t h = 14695981039346656037ull;
-  void add(uint64_t v) {
-    for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
-  }
-  void add(std::string_view s) {
-    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    add(static_cast<uint64_t>(s.size()));
-  }
-};
-
-uint64_t fingerprint(const City& city) {
-  Fingerprint f;
-  for (const Place& p : city.places) {
-    f.add(p.name);
-    f.add(p.category);
-    f.add(static_cast<uint64_t>(p.node));
-  }
-  for (const Edge& e : city.edges) {
-    f.add(e.name);
-    f.add(static_cast<uint64_t>(e.a));
-  }
-  return f.h;
-}
-
-}  // namespace
-
-const CityMatches& MatchCache::matches(const City& city, std::string_view query) {
-  const uint64_t now = fingerprint(city);
-  if (!valid_ || city_ != now || query_ != query) {
+const CityMatches& MatchCache::matches(const City& city, uint64_t city_version, std::string_view query) {
+  if (!valid_ || city_ != city_version || query_ != query) {
     matches_ = find_matches(city, query);
     query_.assign(query);
-    city_ = now;
+    city_ = city_version;
     valid_ = true;
   }
   return matches_;

@@ -19,12 +19,12 @@ struct CityMatches {
 };
 CityMatches find_matches(const City& city, std::string_view query);
 
-// The matches of the query the panel shows, found again only when the query or what they are read from
-// changes (the places' names, categories and nodes, the edges' names and first nodes, compared by a
-// fingerprint): the panel lists them every frame without folding every name.
+// The matches of the query the panel shows, found again only when the query or the city changes (a city
+// is read-only once generated: its version says which one it is): the panel lists them every frame
+// without folding every name.
 class MatchCache {
  public:
-  const CityMatches& matches(const City& city, std::string_view query);
+  const CityMatches& matches(const City& city, uint64_t city_version, std::string_view query);
 
  private:
   std::string query_;

@@ -273,7 +273,7 @@ void side_search(SimCity& app, const Palette& pal) {
   Pick pick;
   const std::string_view q = trim(app.query);
   if (!q.empty())
-    pick = search_results(app, app.search_matches.matches(app.city, q), pal, keys);
+    pick = search_results(app, app.search_matches.matches(app.city, app.city_version, q), pal, keys);
   else if (!app.dest_name)
     pick = favourites(app, pal);
   if (q.empty()) keys.end(0);

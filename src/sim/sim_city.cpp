@@ -23,6 +23,7 @@ const char* level_title(uint32_t points) {
 void SimCity::load_catalogue() {
   cities = cities::all();
   city = generate(cities[0]);
+  ++city_version;
   start_node = city.places[0].node;
   from_node = to_node = start_node;
   cur_edge = city.nodes[start_node].edges[0];
@@ -43,6 +44,7 @@ void SimCity::open_at_start(uint64_t i) {
 
 void SimCity::switch_city(size_t i) {
   city_index = i;
+  ++city_version;
   city = generate(cities[city_index]);
   start_node = city.places[0].node;
   driving = false;

@@ -48,6 +48,7 @@ struct SimCity {
   City city;
   std::vector<CityConfig> cities;
   size_t city_index = 0;
+  uint64_t city_version = 0;  // one more for every city generated
   std::vector<Report> reports;
   uint32_t next_report_id = 1;
   std::string query;

@@ -161,7 +161,7 @@ TEST_F(IdleFrames, CitySearchResultsAllocateNothing) {
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());
   app->sim.query = "rue";
   expect_no_allocation(h, *app);
-  EXPECT_FALSE(app->sim.search_matches.matches(app->sim.city, "rue").streets.empty());
+  EXPECT_FALSE(app->sim.search_matches.matches(app->sim.city, app->sim.city_version, "rue").streets.empty());
 }
 
 // The staged plan: the options towards a destination listed, not yet started.

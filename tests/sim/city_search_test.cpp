@@ -31,12 +31,12 @@ TEST(CityMatches, EachStreetOnceLeadingToItsMiddleEdgeAndAccentsFolded) {
 TEST(CityMatches, TheCacheFollowsTheQueryAndTheCity) {
   City city = line_city();
   MatchCache cache;
-  const CityMatches* first = &cache.matches(city, "bleue");
+  const CityMatches* first = &cache.matches(city, 1, "bleue");
   ASSERT_EQ(first->streets.size(), 1u);
-  EXPECT_EQ(&cache.matches(city, "bleue"), first);
-  EXPECT_EQ(cache.matches(city, "verte").streets.size(), 1u);
-  city.edges[4].name = "Rue Verte";  // renamed in place
-  const CityMatches& again = cache.matches(city, "verte");
+  EXPECT_EQ(&cache.matches(city, 1, "bleue"), first);
+  EXPECT_EQ(cache.matches(city, 1, "verte").streets.size(), 1u);
+  city.edges[4].name = "Rue Verte";  // another city, in the same storage
+  const CityMatches& again = cache.matches(city, 2, "verte");
   ASSERT_EQ(again.streets.size(), 1u);
   EXPECT_EQ(again.streets[0].node, 3u);  // now edges 0, 1, 3, 4: the middle one, edge 3
 }
