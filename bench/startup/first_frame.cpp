@@ -22,7 +22,7 @@ int main() {
   const double exec_ms = since_exec_ms();
   const auto t0 = Clock::now();
   // As main.cpp does; RAVELUNE_BENCH_BAKE set, the fonts bake without their cached atlas (a first start).
-  std::unique_ptr<FontBake> fonts = start_font_bake(std::getenv("RAVELUNE_BENCH_BAKE") ? "" : cache_root() + "/fonts");
+  std::unique_ptr<FontBake> fonts = start_font_bake(std::getenv("RAVELUNE_BENCH_BAKE") || cache_root().empty() ? "" : cache_root() + "/fonts");
   init_network();
   hold_module_loads();
   WindowOptions options{"Ravelune — navigation communautaire", 1360, 840, 960, 620, true};

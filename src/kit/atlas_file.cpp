@@ -16,6 +16,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/replace_file.h"
+
 namespace {
 
 // Bumped whenever what is written changes.
@@ -107,6 +109,17 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// The atlas file if it is a regular file, opened without following a link or waiting on a FIFO.
+int open_regular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 // The file's beginning: its magic, the fonts and key it was made for, then the sizes and checksums.
 struct Header {
@@ -372,25 +385,12 @@ bool write_atlas_file(const std::string& path, const FontFiles& files, const std
 
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string temp = path + ".part-" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < file.bytes.size()) {
-    const ssize_t n = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool written = ::close(fd) == 0 && done == file.bytes.size();
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  // A new file of a name from mkstemp, renamed over the atlas: never through a link planted there.
+  return !replace_file(path, file.bytes, 0600);
 }
 
 std::optional<FontFiles> atlas_file_fonts(const std::string& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd file{open_regular(path)};
   Header header;
   if (file.fd < 0 || !read_header(file.fd, header)) return std::nullopt;
   return header.files;
@@ -401,7 +401,7 @@ bool read_atlas_file(const std::string& path, const std::string& key, ImFontAtla
   fonts.entries.clear();
   if (key.empty()) return false;
   // Read in place: the header, what describes the faces, then the pixels straight into the atlas's buffer.
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Fd file{open_regular(path)};
   Header header;
   if (file.fd < 0 || !read_header(file.fd, header) || header.key != key) return false;
   const uint64_t size = header.file_size;

@@ -39,4 +39,7 @@ struct FrameContext {
   double time = 0;        // the toolkit's input time, seconds since start (in a screenshot run, frames × 1/60)
   float stable_dt = 0;    // the stable frame interval, seconds
   Host& host;
+  // The window can be seen: neither minimised nor hidden (a screenshot run counts as seen, since it
+  // paints while hidden). What nobody sees is not fetched.
+  bool shown = true;
 };

@@ -294,7 +294,9 @@ std::optional<std::string> run_window(const WindowOptions& options,
     ImGui::NewFrame();
     const double now = options.screenshot_run ? static_cast<double>(frames_shown) / 60.0 : glfwGetTime();
     ++frames_shown;
-    frame(FrameContext{now, io.DeltaTime, host});
+    const bool shown = options.screenshot_run ||
+                       (glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED));
+    frame(FrameContext{now, io.DeltaTime, host, shown});
     ImGui::Render();
 
     glfwGetFramebufferSize(window, &fb_w, &fb_h);

@@ -173,6 +173,7 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, float dt) {
   // The tile workers, once, and the answers waiting in the channel.
   if (!repaint) repaint = frame.host.repaint_handle();
   if (!tiles.workers_started) tiles.start_workers(tx, frame.host.repaint_handle(), tile_config(services));
+  tiles.set_window_shown(frame.shown);  // nothing is fetched for a window nobody sees
   handle_responses(frame.host);
 
   // The simulated time.

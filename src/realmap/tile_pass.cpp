@@ -39,6 +39,8 @@ std::string outage_text(double seconds) {
 void TileLayer::release(TileSlot& slot, Host& host) {
   if (slot.state == TileState::Ready && slot.texture) host.release_texture(slot.texture);
   slot.texture = nullptr;
+  bytes_ -= std::min(slot.bytes, bytes_);
+  slot.bytes = 0;
 }
 
 void TileLayer::handle(TileResp resp, Host& host) {
@@ -51,7 +53,9 @@ void TileLayer::handle(TileResp resp, Host& host) {
       image->pixels.size() == static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
     texture = host.create_texture(image->pixels.data(), image->width, image->height);
   if (texture) {
-    slot = TileSlot{TileState::Ready, texture};
+    const size_t bytes = image->pixels.size();
+    slot = TileSlot{TileState::Ready, texture, 0, 0, bytes, resp.on_disk};
+    bytes_ += bytes;
   } else {
     const int n = std::min(failures + 1, 1000);
     slot = TileSlot{TileState::Failed, nullptr, n, now_ + retry_delay(n)};
@@ -163,6 +167,8 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
       if (it == tiles.end() || (it->second.state == TileState::Failed && it->second.retry_at <= now))
         wanted_.emplace_back(c.distance, c.key);
     }
+    // Nothing is asked for a window nobody sees: the tiles still wanted when it is seen again are then.
+    if (!window_shown_) wanted_.clear();
     // Farthest first, so that the nearest ends at the back, where workers take from.
     std::stable_sort(wanted_.begin(), wanted_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     // Queued, each marked Loading.
@@ -212,37 +218,70 @@ void TileLayer::draw_outage_notice(ImDrawList* dl, ScreenRect map, const Palette
   probe_text(text);
 }
 
+void TileLayer::set_window_shown(bool shown) {
+  if (shown == window_shown_) return;
+  window_shown_ = shown;
+  hold_downloads(!shown);
+}
+
+// Past the table's limit, tiles far from the view go: those of the other layer and of levels far from z,
+// then those this pass did not draw, farthest from the view's centre first. Either way only tiles that
+// the disk cache holds, which come back without a download. Past the byte budget, tiles the pass did not
+// draw go whatever they are, far ones first.
 void TileLayer::bound_table(int z, WorldPoint centre, bool satellite, Host& host) {
-  if (tiles.size() <= table_limit) return;
-  for (auto it = tiles.begin(); it != tiles.end();) {
-    const TileKey& k = it->first;
-    if (it->second.state != TileState::Loading && (k.z > z || k.z + ancestor_levels < z || k.sat != satellite)) {
-      release(it->second, host);
-      it = tiles.erase(it);
-    } else {
-      ++it;
+  if (tiles.size() <= table_limit && bytes_ <= byte_budget) return;
+  const auto far = [&](const TileKey& k) { return k.z > z || k.z + ancestor_levels < z || k.sat != satellite; };
+  const auto readable = [](const TileSlot& slot) { return slot.state != TileState::Ready || slot.on_disk; };
+  if (tiles.size() > table_limit)
+    for (auto it = tiles.begin(); it != tiles.end();) {
+      if (it->second.state != TileState::Loading && far(it->first) && readable(it->second)) {
+        release(it->second, host);
+        it = tiles.erase(it);
+      } else {
+        ++it;
+      }
     }
-  }
-  if (tiles.size() <= table_limit) return;
 
   // The rule above keeps every tile of the last six levels, so panning at one zoom would grow the table
   // without bound. Past the limit, also forget what this pass did not draw, farthest from the view's
   // centre first; the screen does not change, and a forgotten tile comes back from the disk cache.
   for (const Cell& c : cells_) shown_.insert(c.key);
-  spare_.clear();
-  for (const auto& [k, slot] : tiles) {
-    if (slot.state == TileState::Loading || shown_.contains(k)) continue;
-    const double size = 256.0 / static_cast<double>(uint64_t{1} << k.z);
-    const double dx = (k.x + 0.5) * size - centre.x, dy = (k.y + 0.5) * size - centre.y;
-    spare_.emplace_back(dx * dx + dy * dy, k);
+  const auto spare = [&](bool any) {
+    spare_.clear();
+    for (const auto& [k, slot] : tiles) {
+      if (slot.state == TileState::Loading || shown_.contains(k) || !(any || readable(slot))) continue;
+      if (any && slot.state != TileState::Ready) continue;
+      const double size = 256.0 / static_cast<double>(uint64_t{1} << k.z);
+      const double dx = (k.x + 0.5) * size - centre.x, dy = (k.y + 0.5) * size - centre.y;
+      // Under the byte budget, tiles of far levels and of the other layer go before any other.
+      spare_.emplace_back(dx * dx + dy * dy + (any && far(k) ? 1e12 : 0.0), k);
+    }
+  };
+  if (tiles.size() > table_limit) {
+    spare(false);
+    forget_spare(std::min(tiles.size() - table_limit, spare_.size()), host);
   }
-  const size_t excess = std::min(tiles.size() - table_limit, spare_.size());
+  if (bytes_ > byte_budget) {
+    spare(true);
+    auto farther = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::sort(spare_.begin(), spare_.end(), farther);
+    for (const auto& [distance, k] : spare_) {
+      if (bytes_ <= byte_budget) break;
+      auto it = tiles.find(k);
+      release(it->second, host);
+      tiles.erase(it);
+    }
+  }
+}
+
+// Forgets the `count` farthest keys of spare_.
+void TileLayer::forget_spare(size_t count, Host& host) {
   auto farther = [](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first > b.first;
     return std::tie(a.second.z, a.second.x, a.second.y) < std::tie(b.second.z, b.second.x, b.second.y);
   };
-  std::nth_element(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(excess), spare_.end(), farther);
-  for (size_t i = 0; i < excess; ++i) {
+  std::nth_element(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(count), spare_.end(), farther);
+  for (size_t i = 0; i < count; ++i) {
     auto it = tiles.find(spare_[i].second);
     release(it->second, host);
     tiles.erase(it);

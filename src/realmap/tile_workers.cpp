@@ -21,7 +21,8 @@ namespace {
 
 struct Download {
   std::string url;
-  std::promise<Result<std::string>> done;
+  std::optional<int64_t> if_modified_since;  // a cached tile asked for again
+  std::promise<Result<HttpAnswer>> done;
 };
 
 struct Lane {
@@ -62,6 +63,8 @@ struct TileCrew {
   const Sender<Resp> tx;
   const std::function<void()> repaint;
   std::atomic<bool> stop{false};
+  // The window is not seen: lanes start no download until it is (set under `mutex`, read under a lane's).
+  std::atomic<bool> held{false};
 
   std::mutex mutex;                 // guards everything below
   std::condition_variable changed;  // stop was asked, or a thread ended
@@ -123,6 +126,10 @@ struct TileCrew {
     wake_all();
   }
 
+  void hold(bool on) {
+    if (held.exchange(on) != on && !on) wake_all();
+  }
+
   Lane* lane_for(const std::string& host, const std::shared_ptr<TileCrew>& self) {
     std::lock_guard lock(mutex);
     if (stopped()) return nullptr;
@@ -138,12 +145,14 @@ struct TileCrew {
     return it->second.get();
   }
 
-  Result<std::string> download(const std::string& url, const std::shared_ptr<TileCrew>& self) {
+  Result<HttpAnswer> download(const std::string& url, std::optional<int64_t> since,
+                              const std::shared_ptr<TileCrew>& self) {
     Lane* lane = lane_for(authority(url), self);
     if (!lane) return Failure{"tile loading stopped"};
     auto job = std::make_shared<Download>();
     job->url = url;
-    std::future<Result<std::string>> done = job->done.get_future();
+    job->if_modified_since = since;
+    std::future<Result<HttpAnswer>> done = job->done.get_future();
     {
       std::lock_guard lock(lane->mutex);
       if (lane->closed) return Failure{"tile loading stopped"};
@@ -159,7 +168,7 @@ struct TileCrew {
       std::shared_ptr<Download> job;
       {
         std::unique_lock lock(lane.mutex);
-        lane.wake.wait(lock, [&] { return !lane.pending.empty() || stopped(); });
+        lane.wake.wait(lock, [&] { return (!lane.pending.empty() && !held.load()) || stopped(); });
         if (stopped()) {
           lane.closed = true;
           for (auto& p : lane.pending) p->done.set_value(Failure{"tile loading stopped"});
@@ -169,13 +178,18 @@ struct TileCrew {
         job = std::move(lane.pending.front());
         lane.pending.pop_front();
       }
-      job->done.set_value(http_get(job->url, options));
+      HttpOptions asked = options;
+      asked.if_modified_since = job->if_modified_since;
+      job->done.set_value(http_get_with_status(job->url, asked));
     }
     thread_ended();
   }
 
   void run_worker(const std::shared_ptr<TileCrew>& self) {
-    const TileFetch fetch = [this, &self](const std::string& url) { return download(url, self); };
+    const TileFetch fetch = [this, &self](const std::string& url, std::optional<int64_t> since) {
+      return download(url, since, self);
+    };
+    trim_when_due(config, &stop);  // the run's first trim, on whichever worker comes first
     for (;;) {
       TileKey key;
       {
@@ -185,8 +199,16 @@ struct TileCrew {
         key = queue->keys.back();
         queue->keys.pop_back();
       }
-      if (!tx.send(fetch_tile(key, config, fetch))) break;  // the map is gone
+      // A stale tile from the cache is shown at once, then asked for again: a new picture replaces it.
+      TileLoad load = load_tile_first(key, config, fetch);
+      if (!tx.send(std::move(load.answer))) break;  // the map is gone
       if (repaint) repaint();
+      if (load.revalidate_since)
+        if (std::optional<TileResp> fresh = revalidate_tile(key, config, *load.revalidate_since, fetch)) {
+          if (!tx.send(std::move(*fresh))) break;
+          if (repaint) repaint();
+        }
+      trim_when_due(config, &stop);
     }
     thread_ended();
   }
@@ -201,9 +223,14 @@ void TileLayer::start_workers(Sender<Resp> tx, std::function<void()> repaint, Ti
   workers_started = true;
   shared_host_ = authority(config.tile_url) == authority(config.satellite_url);
   crew_ = std::make_shared<TileCrew>(std::move(config), queue, std::move(tx), std::move(repaint));
+  crew_->held.store(!window_shown_);
   std::lock_guard lock(crew_->mutex);
   for (int i = 0; i < worker_count; ++i)
     crew_->launch(workers, worker_name, [crew = crew_] { crew->run_worker(crew); });
+}
+
+void TileLayer::hold_downloads(bool hold) {
+  if (crew_) crew_->hold(hold);
 }
 
 bool TileLayer::stop_workers(std::chrono::milliseconds bound) {

@@ -41,6 +41,10 @@ struct TileSlot {
   // Failed: the time from which the pass asks for the tile again, if it is visible. Loading after a
   // failure: that same time, which the tile goes back to if no worker took it.
   double retry_at = 0;
+  // Ready: what its pixels take (width × height × 4), and whether the disk cache holds it too. A tile
+  // only in memory is forgotten last: it could only come back by a download.
+  size_t bytes = 0;
+  bool on_disk = true;
 };
 
 // Seconds before a tile that failed `failures` times in a row is asked for again: 30 after the first
@@ -83,7 +87,8 @@ struct TileCrew;
 struct TileLayer {
   static constexpr int worker_count = 6;
   static constexpr int downloads_per_host = 2;  // the tile services' usage policy, whatever the workers
-  static constexpr size_t table_limit = 700;
+  static constexpr size_t table_limit = 700;  // entries the table keeps of tiles it can read again from the disk
+  static constexpr size_t default_byte_budget = size_t{256} << 20;  // the Ready tiles' pixels, 256 MiB
   static constexpr int ancestor_levels = 5;
   // A download that succeeds after every download from its host failed for this long means the host
   // is back, and its Failed tiles are asked for again at once. Shorter runs of failures are left to
@@ -99,6 +104,8 @@ struct TileLayer {
   std::optional<double> outage_retry_in;
   bool workers_started = false;
   std::vector<std::thread> workers;
+  // What the Ready tiles' pixels may take; past it, tiles the pass did not draw are forgotten, farthest first.
+  size_t byte_budget = default_byte_budget;
 
   TileLayer();
   TileLayer(TileLayer&&) noexcept;
@@ -131,6 +138,14 @@ struct TileLayer {
   // While outage_retry_in is set: the outage_text line in a small card at the top centre of `map`.
   void draw_outage_notice(ImDrawList* draw_list, ScreenRect map, const Palette& palette) const;
 
+  // Whether the window can be seen (FrameContext::shown). While it cannot, the pass queues nothing and no
+  // download starts: those waiting for a connection wait until it is seen again.
+  void set_window_shown(bool shown);
+  bool window_shown() const { return window_shown_; }
+
+  // The pixels of the Ready tiles, in bytes.
+  size_t bytes_in_table() const { return bytes_; }
+
   // Releases every texture and forgets every tile; for the end of the session.
   void release_all(Host& host);
 
@@ -145,6 +160,8 @@ struct TileLayer {
     bool asked_while_drawing;  // absent, or Failed and due: already queued by the drawing step
   };
   std::shared_ptr<TileCrew> crew_;
+  bool window_shown_ = true;
+  size_t bytes_ = 0;           // the sum of the Ready slots' `bytes`
   double now_ = 0;             // the time of the last pass, which failures are dated by
   bool shared_host_ = false;   // both layers come from one host (known once the workers start)
   // Per host (0: street map, 1: imagery, unless shared): since when every download from it failed.
@@ -159,4 +176,6 @@ struct TileLayer {
   int host_of(const TileKey& key) const { return key.sat && !shared_host_ ? 1 : 0; }
   void note_outage();
   void bound_table(int z, WorldPoint centre, bool satellite, Host& host);
+  void forget_spare(size_t count, Host& host);
+  void hold_downloads(bool hold);  // tile_workers.cpp: the crew's lanes start nothing while held
 };

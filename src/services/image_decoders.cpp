@@ -8,15 +8,15 @@
 
 namespace {
 
-// Both decoders refuse a header beyond max_tile_side before they set anything aside, so what a tile can
-// cost is bounded by its picture, whatever its body claims or holds.
+// Both decoders refuse a header of any size but a tile's before they set anything aside, so what a tile
+// can cost is bounded by the largest tile, whatever its body claims or holds.
 
 bool is_png(std::string_view bytes) { return bytes.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8)); }
 bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8"); }
 
-// A picture of width × height with room for its RGBA pixels; nothing for an empty one.
+// A picture of width × height with room for its RGBA pixels; nothing unless it is a tile's size.
 std::optional<RgbaImage> blank(int width, int height) {
-  if (width <= 0 || height <= 0 || width > max_tile_side || height > max_tile_side) return std::nullopt;
+  if (!is_tile_size(width, height)) return std::nullopt;
   RgbaImage image{width, height, {}};
   image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   return image;

@@ -16,6 +16,7 @@ struct TileResp {
   TileKey key;
   std::optional<RgbaImage> image;
   bool downloaded = false;  // the image came from the tile service just now, not from the disk cache
+  bool on_disk = true;      // the disk cache holds it: forgotten, it comes back without a download
 };
 
 // Answers carrying the request number `seq` current when the request started; used only while it is

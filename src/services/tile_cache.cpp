@@ -1,79 +1,58 @@
-// Where a tile's bytes come from: the disk cache first, then the tile service; decoding to RGBA through
-// the image decoders' library.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Where a tile's bytes come from: the disk cache first, then the tile service, asked again once the tile
+// outlives the lifetime its answer gave; decoding to RGBA through the image decoders.
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
+#include <array>
+#include <chrono>
+#include <string>
 
+#include "common/startup.h"
+#include "services/cache_files.h"
+#include "services/tile_freshness.h"
 #include "services/tile_source.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// The whole file, if it holds at most `limit` bytes.
-std::optional<std::string> read_file(const std::string& path, size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    if (static_cast<uint64_t>(st.st_size) > limit) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size) + 1);  // one more, to see the end without growing
-  }
-  size_t got = 0;
-  bool ok = true;
-  for (;;) {
-    if (got > limit) {
-      ok = false;
-      break;
-    }
-    if (got == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew, or its size is unknown
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (!ok) return std::nullopt;
-  bytes.resize(got);
-  return bytes;
+// The tile's folder below the root, "{plan|sat}/{z}/{x}", and its file's name "{y}.img".
+struct TilePlace {
+  std::array<std::string, 3> folders;
+  std::string file;
+};
+
+TilePlace place_of(const TileKey& key) {
+  return TilePlace{{key.sat ? "sat" : "plan", std::to_string(key.z), std::to_string(key.x)}, std::to_string(key.y) + ".img"};
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// A reader sees the old file or the whole new one, never a part: the bytes go to a temporary file in
-// the same folder, which then replaces the tile's file. A file cut short by a crash would not decode and
-// would be fetched again, so no sync is needed. Failures leave the cache as it was.
-void write_atomically(const std::string& path, std::string_view bytes) {
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);  // 0777 before the file-creation mask
-  static std::atomic<unsigned> serial{0};
-  const std::string temp = path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  bool ok = write_all(fd, bytes);
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
+Result<HttpAnswer> download(const TileConfig& config, const TileFetch& fetch, const TileKey& key,
+                            std::optional<int64_t> since) {
+  const std::string url = tile_url(config, key);
+  if (fetch) return fetch(url, since);
+  HttpOptions options = tile_http(config.http);
+  options.if_modified_since = since;
+  return http_get_with_status(url, options);
+}
+
+// A 200 that decodes: the image, kept in the cache with its lifetime unless writes are held back.
+TileResp take_download(const TileKey& key, const TileConfig& config, HttpAnswer& answer) {
+  TileResp out{key, std::nullopt, false, false};
+  if (answer.status != 200 || answer.body.size() > max_tile_bytes) return out;
+  out.image = decode_image(answer.body);
+  out.downloaded = out.image.has_value();
+  if (!out.image || config.cache_root.empty()) return out;
+  CacheUse& use = *config.use;
+  use.count_write();
+  if (use.writes_held()) return out;
+  const TilePlace place = place_of(key);
+  const CacheFolder folder = open_cache_folder(config.cache_root, place.folders, true);
+  switch (write_cached(folder, place.file, answer.body, tile_lifetime(answer, now_seconds()))) {
+    case CacheWrite::Written: out.on_disk = true; break;
+    case CacheWrite::NoSpace: use.hold_writes(); break;
+    case CacheWrite::Failed: break;
+  }
+  return out;
 }
 
 }  // namespace
@@ -84,15 +63,6 @@ HttpOptions tile_http(HttpOptions options) {
 }
 
 TileConfig tile_config(const ServiceUrls& urls) { return TileConfig{urls.tile, urls.satellite, cache_root(), {}}; }
-
-std::string cache_root() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/Library/Caches/Ravelune";
-  std::error_code ec;
-  fs::path temp = fs::temp_directory_path(ec);
-  if (ec || temp.empty()) temp = "/tmp";
-  return (temp / "Ravelune").string();
-}
 
 std::string tile_cache_path(const std::string& root, const TileKey& key) {
   return root + (key.sat ? "/sat/" : "/plan/") + std::to_string(key.z) + "/" + std::to_string(key.x) + "/" +
@@ -105,20 +75,48 @@ std::string tile_url(const TileConfig& config, const TileKey& key) {
   return config.tile_url + z + "/" + x + "/" + y + ".png";
 }
 
-TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
-  TileResp out{key, std::nullopt, false};
-  const bool cached = !config.cache_root.empty();
-  const std::string path = cached ? tile_cache_path(config.cache_root, key) : std::string();
-  if (cached)
-    if (std::optional<std::string> bytes = read_file(path, max_tile_bytes))
-      if ((out.image = decode_image(*bytes))) return out;
+TileLoad load_tile_first(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
+  if (!config.cache_root.empty()) {
+    const TilePlace place = place_of(key);
+    const CacheFolder folder = open_cache_folder(config.cache_root, place.folders, false);
+    if (std::optional<CachedFile> file = read_cached(folder, place.file, max_tile_bytes))
+      if (std::optional<RgbaImage> image = decode_image(file->bytes)) {
+        TileLoad load{TileResp{key, std::move(image), false, true}, std::nullopt};
+        if (tile_stale(file->modified, file->lifetime, now_seconds())) load.revalidate_since = file->modified;
+        return load;
+      }
+  }
   // Absent, or not a tile (a cut download, an error page, a body past the limits): fetch it, and replace
   // the file if it decodes.
-  const std::string url = tile_url(config, key);
-  Result<std::string> got = fetch ? fetch(url) : http_get(url, tile_http(config.http));
-  if (!got || got.value().size() > max_tile_bytes) return out;
-  out.image = decode_image(got.value());
-  out.downloaded = out.image.has_value();
-  if (out.image && cached) write_atomically(path, got.value());
-  return out;
+  Result<HttpAnswer> got = download(config, fetch, key, std::nullopt);
+  if (!got) return TileLoad{TileResp{key, std::nullopt, false, false}, std::nullopt};
+  return TileLoad{take_download(key, config, got.value()), std::nullopt};
+}
+
+std::optional<TileResp> revalidate_tile(const TileKey& key, const TileConfig& config, int64_t since,
+                                        const TileFetch& fetch) {
+  Result<HttpAnswer> got = download(config, fetch, key, since);
+  if (!got) return std::nullopt;
+  if (got.value().status == 304) {
+    const TilePlace place = place_of(key);
+    confirm_cached(open_cache_folder(config.cache_root, place.folders, false), place.file,
+                   answer_lifetime(got.value(), now_seconds()));
+    return std::nullopt;
+  }
+  TileResp fresh = take_download(key, config, got.value());
+  if (!fresh.image) return std::nullopt;
+  return fresh;
+}
+
+TileResp fetch_tile(const TileKey& key, const TileConfig& config, const TileFetch& fetch) {
+  TileLoad load = load_tile_first(key, config, fetch);
+  if (load.revalidate_since)
+    if (std::optional<TileResp> fresh = revalidate_tile(key, config, *load.revalidate_since, fetch)) return *fresh;
+  return std::move(load.answer);
+}
+
+void trim_when_due(const TileConfig& config, const std::atomic<bool>* stop) {
+  if (config.cache_root.empty() || !config.use->claim_trim()) return;
+  trim_cache(config.cache_root, config.cache_bound, now_seconds(), stop);
+  config.use->trim_done();
 }

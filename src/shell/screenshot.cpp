@@ -3,12 +3,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
+#include "common/replace_file.h"
 #include "shell/ravelune_app.h"
 
 namespace {
@@ -113,22 +111,14 @@ std::optional<std::string> write_png(const std::string& path, const CapturedImag
       image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
     return "the captured image is empty or malformed";
 
-  std::vector<unsigned char> png;
+  std::string png;
   auto append = [](void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    auto* bytes = static_cast<unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
   };
   if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
     return "the PNG encoder refused the image";
-
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return "cannot open " + path + ": " + std::strerror(errno);
-  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  int saved_errno = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) return "cannot write " + path + ": " + std::strerror(saved_errno ? saved_errno : errno);
-  return std::nullopt;
+  // Whole or not at all, and never through a link planted at the path: it is replaced.
+  return replace_file(path, png, 0666);
 }
 
 void screenshot_step(RaveluneApp& app, Host& host) {
@@ -155,15 +145,18 @@ void screenshot_step(RaveluneApp& app, Host& host) {
 
   if (std::optional<CapturedImage> image = shot.slot->take()) {
     to_straight_alpha(image->rgba);
-    if (std::optional<std::string> error = write_png(shot.path, *image))
+    if (std::optional<std::string> error = write_png(shot.path, *image)) {
       std::cerr << "screenshot failed: " << *error << "\n";
-    else
+      shot.failed = true;
+    } else {
       std::cerr << "screenshot saved to " << shot.path << "\n";
+    }
     host.close();
     return;
   }
   if (shot.frames > 2400) {
     std::cerr << "screenshot never arrived\n";
+    shot.failed = true;
     host.close();
   }
 }

@@ -20,6 +20,7 @@ void screenshot_step(RaveluneApp& app, Host& host);
 // Premultiplied to straight alpha; fully transparent and fully opaque pixels are kept as they are.
 void to_straight_alpha(std::vector<uint8_t>& rgba);
 
-// Writes RGBA pixels as a PNG file, whatever the path's extension, creating missing parent folders.
-// Returns the failure's description, or nothing on success.
+// Writes RGBA pixels as a PNG file, whatever the path's extension, creating missing parent folders; the
+// file is written beside the path under a name of its own, then renamed over it (a link there is
+// replaced, never followed). Returns the failure's description, or nothing on success.
 std::optional<std::string> write_png(const std::string& path, const CapturedImage& image);

@@ -31,6 +31,9 @@ struct Shot {
   std::shared_ptr<ImageSlot> slot = std::make_shared<ImageSlot>();
   uint32_t frames = 0;
   bool requested = false;
+  // The run ended without its picture ("screenshot failed: …", "screenshot never arrived"): the process
+  // exits with status 1.
+  bool failed = false;
   // What the run's frames may still spend waiting for their tiles (RealMap::settle_tiles): a tile service
   // that stalls costs the run this much once, not a wait in every frame.
   std::chrono::milliseconds tile_wait_left{10'000};

@@ -4,6 +4,7 @@
 #include "realmap/tiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "common/startup.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/tile_bombs.h"
@@ -574,7 +576,8 @@ TEST(TileSource, CacheRootFollowsHome) {
   setenv("HOME", "/home/ravelune", 1);
   EXPECT_EQ(cache_root(), "/home/ravelune/Library/Caches/Ravelune");
   unsetenv("HOME");
-  EXPECT_EQ(cache_root(), (fs::temp_directory_path() / "Ravelune").string());
+  // A folder of the user's own, made for it.
+  EXPECT_EQ(cache_root(), (fs::temp_directory_path() / ("Ravelune-" + std::to_string(::geteuid()))).string());
   if (old) setenv("HOME", saved.c_str(), 1);
 }
 
@@ -921,6 +924,171 @@ TEST(TilePipeline, ATileFromTheReturnedHostBringsBackTheFailedViewAtOnce) {
   const std::vector<TileKey> shown = p.visible(false);
   EXPECT_EQ(server.requests().size(), shown.size());
   for (const TileKey& k : shown) EXPECT_EQ(server.hits("/13/" + std::to_string(k.x) + "/" + std::to_string(k.y) + ".png"), 1u);
+}
+
+// ---- Memory ----
+
+// The Ready tiles' pixels stay within the table's byte budget: past it, tiles the pass did not draw go,
+// farthest first, whatever the count; the view's own stay. (600 tiles of 1024 × 1024 once held 3 GB.)
+TEST(TileMemory, TheTableHoldsItsPixelsWithinItsByteBudget) {
+  Rig r;
+  constexpr size_t tile_bytes = 256 * 256 * 4;
+  r.layer.byte_budget = 120 * tile_bytes;
+  WorldPoint c = paris;
+  const double zoom = 15;
+  size_t largest = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    c.x += 256.0 / std::exp2(zoom);  // one tile per frame
+    r.pass(c, zoom);
+    largest = std::max(largest, r.layer.bytes_in_table());
+    for (const TileKey& k : r.take_all())
+      r.layer.handle(TileResp{k, flat_image(TileServer::tile_colour(k.sat, k.z, k.x, k.y), 256), true}, r.host);
+  }
+  EXPECT_GT(r.host.created, 500);
+  EXPECT_LE(largest, r.layer.byte_budget);
+  size_t ready = 0;
+  for (const auto& [k, slot] : r.layer.tiles) ready += slot.state == TileState::Ready;
+  EXPECT_EQ(r.layer.bytes_in_table(), ready * tile_bytes);
+  r.pass(c, zoom);
+  EXPECT_LE(r.host.live.size(), 120u);
+  EXPECT_TRUE(r.layer.tiles_complete) << "the view's own tiles stay";
+}
+
+// A tile the disk cache does not hold (no cache, or a disk that was full) could only come back by a
+// download: past the table's 700 entries it stays while the pixels are within their budget, and tiles
+// the disk holds go first.
+TEST(TileMemory, TilesOnlyInMemoryAreForgottenLast) {
+  Rig r;
+  const int z = 14;
+  const double tile = 256.0 / std::ldexp(1.0, z);
+  const uint32_t cx = uint32_t(paris.x / tile), cy = uint32_t(paris.y / tile);
+  std::vector<TileKey> memory_only, on_disk;
+  for (uint32_t i = 0; i < 500; ++i) memory_only.push_back(TileKey{false, z, cx + 40 + i / 20, cy + i % 20});
+  for (uint32_t i = 0; i < 500; ++i) on_disk.push_back(TileKey{false, z, cx - 80 - i / 20, cy + i % 20});
+  for (const TileKey& k : memory_only) r.layer.handle(TileResp{k, flat_image({1, 2, 3}), true, false}, r.host);
+  for (const TileKey& k : on_disk) r.layer.handle(TileResp{k, flat_image({1, 2, 3}), true, true}, r.host);
+  r.pass(paris, z);
+  for (const TileKey& k : memory_only) EXPECT_TRUE(r.layer.tiles.contains(k));
+  size_t disk_kept = 0;
+  for (const TileKey& k : on_disk) disk_kept += r.layer.tiles.contains(k);
+  EXPECT_LT(disk_kept, 500u);
+  EXPECT_EQ(r.layer.tiles.size(), TileLayer::table_limit);
+  // Over the byte budget, those go too.
+  r.layer.byte_budget = 100 * 4;
+  r.pass(paris, z);
+  EXPECT_LE(r.layer.bytes_in_table(), r.layer.byte_budget);
+}
+
+// ---- A window nobody sees ----
+
+// Hidden or minimised, the window's pass asks for nothing (and forgets what no worker started); shown
+// again, it asks for what the view lacks, nearest first.
+TEST(TileVisibility, AHiddenWindowAsksForNothingAndCatchesUpWhenShown) {
+  Rig r;
+  r.pass(paris, 14);
+  ASSERT_FALSE(r.queued().empty());
+  r.layer.set_window_shown(false);
+  WorldPoint c = paris;
+  for (int frame = 0; frame < 30; ++frame) {
+    c.x += 64.0 / std::exp2(14.0);  // the drive goes on
+    r.pass(c, 14);
+    EXPECT_TRUE(r.queued().empty()) << frame;
+  }
+  EXPECT_TRUE(r.layer.tiles.empty()) << "nothing left loading";
+  r.layer.set_window_shown(true);
+  r.pass(c, 14);
+  const std::vector<TileKey> q = r.queued();
+  ASSERT_FALSE(q.empty());
+  for (size_t i = 1; i < q.size(); ++i)
+    EXPECT_GE(distance_to_centre(r.map, cell(r.map, c, 14, q[i - 1])), distance_to_centre(r.map, cell(r.map, c, 14, q[i])));
+}
+
+// The whole pipeline, its tile service slow: once the window is hidden no request starts (those already
+// sent end), however the view moves; shown again, the view fills.
+TEST(TilePipeline, AHiddenWindowStartsNoDownload) {
+  TileServer server;
+  server.set_tile_delay(150ms);
+  Pipeline p;
+  p.start(TileConfig{server.base(), server.base(), "", {}});
+  WorldPoint c = paris;
+  const auto first_request = Clock::now() + 5s;
+  while (server.requests().empty() && Clock::now() < first_request) {
+    p.frame(c, 15);
+    std::this_thread::sleep_for(2ms);
+  }
+  ASSERT_FALSE(server.requests().empty());
+  p.layer.set_window_shown(false);
+  p.frame(c, 15);
+  const size_t at_hide = server.requests().size();
+  std::this_thread::sleep_for(60ms);  // a lane that had just taken a download when the window went
+  const size_t settled = server.requests().size();
+  for (const auto end = Clock::now() + 3s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
+    c.x += 2.0 / std::exp2(15.0);
+    p.frame(c, 15);
+  }
+  EXPECT_LE(settled, at_hide + 2);
+  EXPECT_EQ(server.requests().size(), settled) << "requests started while the window was hidden";
+  p.layer.set_window_shown(true);
+  EXPECT_TRUE(p.fill(c, 15, false, 20s));
+  EXPECT_GT(server.requests().size(), settled);
+}
+
+// Only square tiles of 256 or 512 pixels a side are tiles; others fail, and their ancestor shows.
+TEST(TilePipeline, TilesOfAnyOtherSizeAreRefused) {
+  struct Case {
+    int width, height;
+    bool ready;
+  };
+  for (const Case c : {Case{256, 256, true}, Case{512, 512, true}, Case{1024, 1024, false}, Case{300, 300, false},
+                       Case{256, 512, false}}) {
+    TileServer server;
+    server.set_tile_size(c.width, c.height);
+    Pipeline p;
+    p.map = ScreenRect{{0, 0}, {300, 200}};
+    p.start(TileConfig{server.base(), server.base(), "", {}});
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+      p.frame(paris, 13);
+      if (p.layer.tiles_complete && p.in_state(TileState::Loading) == 0) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(p.in_state(TileState::Ready) > 0, c.ready) << c.width << " × " << c.height;
+    EXPECT_EQ(p.in_state(TileState::Failed) > 0, !c.ready) << c.width << " × " << c.height;
+  }
+}
+
+// On a full disk no tile is written, and none is downloaded twice while it is in memory: panning along
+// more than 700 tiles and back brings each from the service once (the table forgot tiles not on the
+// disk at 700, and downloaded them again).
+TEST(TilePipeline, OnAFullDiskNoTileInMemoryIsDownloadedAgain) {
+  const std::string root = testing::TempDir() + "ravelune-full-" + std::to_string(::getpid());
+  fs::remove_all(root);
+  fs::create_directories(root);
+  if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    fs::remove_all(root);
+    GTEST_SKIP() << "mount is not allowed here: " << std::strerror(errno);
+  }
+  {
+    TileServer server;
+    server.serve_one_colour(true);
+    Pipeline p;
+    p.map = ScreenRect{{0, 0}, {512, 768}};
+    p.start(TileConfig{server.base(), server.base(), root, {}});
+    WorldPoint c = paris;
+    const double zoom = 15, step = 256.0 / std::exp2(zoom);
+    constexpr int steps = 200;  // some 850 tiles along the way, 210 MiB of pixels
+    std::vector<WorldPoint> path;
+    for (int i = 0; i < steps; ++i) path.push_back(c = WorldPoint{c.x + step, c.y});
+    for (int i = 0; i < steps; ++i) path.push_back(path[static_cast<size_t>(steps - 1 - i)]);
+    for (const WorldPoint& at : path) ASSERT_TRUE(p.fill(at, zoom, false, 10s));
+    size_t twice = 0;
+    std::map<std::string, size_t> asked;
+    for (const TileServer::Request& q : server.requests()) twice += ++asked[q.path] == 2;
+    EXPECT_GT(asked.size(), 700u);
+    EXPECT_EQ(twice, 0u) << "tiles downloaded again while in memory";
+  }
+  ::umount2(root.c_str(), MNT_DETACH);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -46,32 +46,41 @@ bool decodes_within_bound(const std::string& bytes) {
 }
 
 // A JPEG's header may claim any size. The old decoder filled a picture of the claimed size from whatever
-// data there was, so a few hundred bytes could ask for gigabytes and seconds of decoding. Sides beyond
-// max_tile_side are refused before anything is set aside; a 16-pixel tile claiming a larger size than
-// its data covers ends early, a cut file, and is refused too.
+// data there was, so a few hundred bytes could ask for gigabytes and seconds of decoding. Only the sizes
+// of a tile, square of 256 or 512 a side, are decoded, and any other is refused before anything is set
+// aside (1024 × 1024 tiles were once taken, 600 of them holding 3 GB); a 256-pixel tile claiming a larger
+// size than its data covers ends early, a cut file, and is refused too.
 TEST(FuzzRegressionTile, SizesNoTileCanHaveAreRefusedBeforeDecoding) {
-  const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
+  const std::string tile = TileServer::encode({40, 80, 120}, true, 256, 256);
   struct Case {
     std::string bytes;
     int side;  // of the picture, when it decodes
   } cases[] = {
-      {tile, 16},
+      {tile, 256},
       {TileServer::encode({40, 80, 120}, true, max_tile_side, max_tile_side), max_tile_side},
+      {TileServer::encode({40, 80, 120}, false, 512, 512), 512},
+      {TileServer::encode({40, 80, 120}, true, 1024, 1024), 0},
+      {TileServer::encode({40, 80, 120}, false, 1024, 1024), 0},
+      {TileServer::encode({40, 80, 120}, false, 300, 300), 0},
+      {TileServer::encode({40, 80, 120}, true, 256, 512), 0},
+      {TileServer::encode({40, 80, 120}, false, 512, 256), 0},
+      {TileServer::encode({40, 80, 120}, false, 16, 16), 0},
       {claiming(tile, max_tile_side, max_tile_side), 0},
-      {claiming(tile, max_tile_side + 1, 16), 0},
-      {claiming(tile, 16, max_tile_side + 1), 0},
+      {claiming(tile, max_tile_side + 1, 256), 0},
+      {claiming(tile, 256, max_tile_side + 1), 0},
       {claiming(tile, 65535, 65535), 0},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.bytes.empty());
     const std::optional<RgbaImage> image = decode_image(c.bytes);
-    EXPECT_EQ(image.has_value(), c.side > 0) << c.side;
+    EXPECT_EQ(image.has_value(), c.side > 0) << "case " << &c - cases;
     if (image) {
-      EXPECT_EQ(image->width, c.side);
+      EXPECT_EQ(image->width, c.side) << "case " << &c - cases;
       EXPECT_EQ(image->pixels.size(), static_cast<size_t>(c.side) * c.side * 4);
     }
   }
   EXPECT_TRUE(decodes_within_bound(claiming(tile, 65535, 65535)));
+  EXPECT_TRUE(decodes_within_bound(TileServer::encode({40, 80, 120}, false, 1024, 1024)));
 }
 
 // A JPEG whose scans use Huffman tables it never defines. The old decoder took them from its own memory:
@@ -79,12 +88,12 @@ TEST(FuzzRegressionTile, SizesNoTileCanHaveAreRefusedBeforeDecoding) {
 // Such a file (as motion-JPEG frames are) decodes with the tables the format defines for it, which are
 // the ones the tile's encoder wrote: the same picture as the intact tile, whatever was decoded before.
 TEST(FuzzRegressionTile, AJpegThatNeverDefinesItsHuffmanTablesDoesNotBorrowOthers) {
-  const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
+  const std::string tile = TileServer::encode({40, 80, 120}, true, 256, 256);
   const std::string bare = without_tables(tile);
   ASSERT_LT(bare.size(), tile.size());
   const std::optional<RgbaImage> intact = decode_image(tile);
   ASSERT_TRUE(intact);
-  ASSERT_TRUE(decode_image(TileServer::encode({200, 10, 90}, true, 16, 16)));
+  ASSERT_TRUE(decode_image(TileServer::encode({200, 10, 90}, true, 256, 256)));
   const std::optional<RgbaImage> image = decode_image(bare);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixels, intact->pixels);
@@ -94,7 +103,7 @@ TEST(FuzzRegressionTile, AJpegThatNeverDefinesItsHuffmanTablesDoesNotBorrowOther
 // table, over the ones after it, and read the picture through the wreck. Here the scan never uses the
 // table; the file is refused all the same.
 TEST(FuzzRegressionTile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
-  const std::string tile = TileServer::encode({40, 80, 120}, true, 16, 16);
+  const std::string tile = TileServer::encode({40, 80, 120}, true, 256, 256);
   std::string table = "\x03";                                    // DC table 3
   table += std::string(8, '\0') + "\xFF\x2D" + std::string(6, '\0');  // 255 codes of 9 bits, 45 of 10
   table += std::string(300, '\x01');                             // their symbols
@@ -104,7 +113,7 @@ TEST(FuzzRegressionTile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
 
 // A PNG chunk claiming far more bytes than follow: the old decoder set the room aside before reading them.
 TEST(FuzzRegressionTile, APngChunkLongerThanTheFileIsRefusedBeforeAnythingIsSetAside) {
-  const std::string tile = TileServer::encode({40, 80, 120}, false, 16, 16);
+  const std::string tile = TileServer::encode({40, 80, 120}, false, 256, 256);
   const std::string header = tile.substr(0, 8 + 25);  // signature and IHDR
   ASSERT_EQ(header.substr(12, 4), "IHDR");
   const std::string claim = header + std::string("\x60\x00\x00\x00IDAT\x78\x5E\x63\x00", 12);
@@ -130,10 +139,10 @@ TEST(FuzzRegressionTile, OnlyPngAndJpegAreDecoded) {
                    58),
        false},
       // a JPEG behind a fill byte, which the old decoder skipped and the format does not allow there
-      {std::string(1, '\xFF').append(TileServer::encode({1, 2, 3}, true, 2, 2)), false},
+      {std::string(1, '\xFF').append(TileServer::encode({1, 2, 3}, true, 256, 256)), false},
       {"", false},
-      {TileServer::encode({1, 2, 3}, false, 2, 2), true},
-      {TileServer::encode({1, 2, 3}, true, 2, 2), true},
+      {TileServer::encode({1, 2, 3}, false, 256, 256), true},
+      {TileServer::encode({1, 2, 3}, true, 256, 256), true},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_image(c.bytes).has_value(), c.decodes) << c.bytes.substr(0, 10);
 }

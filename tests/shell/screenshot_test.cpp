@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/offline_services.h"
@@ -115,6 +116,40 @@ TEST(Screenshot, GivesUpWhenTheCaptureNeverArrives) {
   ui.frame(frame);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot never arrived\n");
   EXPECT_EQ(ui.host.close_requests, 1);
+  EXPECT_TRUE(app->shot->failed) << "the run ends with status 1";
+}
+
+// The picture that cannot be written is a failure of the run; one written is not. A link planted at
+// the path is replaced by the picture, and what it pointed to stays as it was.
+TEST(Screenshot, AFailedSaveFailsTheRunAndALinkAtThePathIsReplaced) {
+  struct Case {
+    std::string path;
+    bool saved;
+  };
+  const std::string dir = testing::TempDir() + "shot-outcome";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/victim") << "the victim's own bytes";
+  std::filesystem::create_symlink(dir + "/victim", dir + "/linked.png");
+  for (const Case& c : {Case{dir + "/plain.png", true}, Case{dir + "/linked.png", true},
+                        Case{"/proc/no-such-place/x.png", false}}) {
+    HeadlessUi ui;
+    auto app = RaveluneApp::create(c.path, StartupEnv{std::string("city"), std::nullopt}, offline_services());
+    auto frame = [&](const FrameContext& f) { app->ui(f); };
+    ui.frames(120, frame);
+    ASSERT_EQ(ui.host.screenshot_requests.size(), 1u);
+    ui.host.screenshot_requests[0](CapturedImage{1, 1, {128, 64, 0, 255}});
+    testing::internal::CaptureStderr();
+    ui.frame(frame);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ui.host.close_requests, 1) << c.path;
+    EXPECT_EQ(app->shot->failed, !c.saved) << c.path << ": " << err;
+    EXPECT_EQ(err.rfind(c.saved ? "screenshot saved to " : "screenshot failed: ", 0), 0u) << err;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir + "/linked.png")));
+  std::ifstream victim(dir + "/victim");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "the victim's own bytes");
+  std::filesystem::remove_all(dir);
 }
 
 // A router that takes the connection and never answers: the demonstration waits for ever.

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "services/http.h"
+#include "services/http_date.h"
 #include "services/tile_source.h"
 
 namespace {
@@ -146,6 +147,26 @@ void TileServer::stall(std::chrono::milliseconds longest) {
   stopping_cv_.wait_for(lock, longest, [&] { return stopping_; });
 }
 
+void TileServer::set_caching(std::optional<int> max_age) {
+  std::lock_guard lock(mutex_);
+  caching_ = true;
+  max_age_ = max_age;
+  if (!last_modified_)
+    last_modified_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+}
+
+void TileServer::set_tile_version(int version) {
+  std::lock_guard lock(mutex_);
+  version_ = version;
+  last_modified_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void TileServer::set_tile_size(int width, int height) {
+  std::lock_guard lock(mutex_);
+  tile_width_ = width;
+  tile_height_ = height;
+}
+
 void TileServer::set_tile_delay(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   tile_delay_ = delay;
@@ -226,23 +247,48 @@ void TileServer::handle(const httplib::Request& req, httplib::Response& res) {
   std::string path = req.path;
   if (fault == Fault::Oversized) path = "/bytes/" + std::to_string(max_tile_bytes + 1) + "/chunked";
   const bool tile = std::regex_match(path, m, street) || std::regex_match(path, m, imagery);
+  int version = 0, width = 256, height = 256;
   if (tile) {
     std::chrono::milliseconds delay;
+    bool caching;
+    std::optional<int> max_age;
+    int64_t last_modified;
     {
       std::lock_guard lock(mutex_);
       delay = tile_delay_;
+      caching = caching_;
+      max_age = max_age_;
+      last_modified = last_modified_;
+      version = version_;
+      width = tile_width_;
+      height = tile_height_;
     }
     if (delay.count() > 0) stall(delay);
+    if (caching) {
+      if (max_age) res.set_header("Cache-Control", "max-age=" + std::to_string(*max_age));
+      res.set_header("Last-Modified", format_http_date(last_modified));
+      if (req.has_header("If-Modified-Since"))
+        if (std::optional<int64_t> since = parse_http_date(req.get_header_value("If-Modified-Since"));
+            since && *since >= last_modified) {
+          ++not_modified_;
+          res.status = 304;
+          return;
+        }
+    }
   }
+  auto versioned = [version](std::array<uint8_t, 3> rgb) {
+    rgb[0] = static_cast<uint8_t>(rgb[0] + 7 * version);
+    return rgb;
+  };
   if (std::regex_match(path, m, street)) {
     const auto rgb = one_colour_ ? std::array<uint8_t, 3>{128, 128, 128}
                                  : tile_colour(false, std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]));
-    res.set_content(encode(rgb, false), "image/png");
+    res.set_content(encode(versioned(rgb), false, width, height), "image/png");
   } else if (std::regex_match(path, m, imagery)) {
     // Row before column in this layer's paths.
     const auto rgb = one_colour_ ? std::array<uint8_t, 3>{128, 128, 128}
                                  : tile_colour(true, std::stoi(m[1]), std::stoi(m[3]), std::stoi(m[2]));
-    res.set_content(encode(rgb, true), "image/jpeg");
+    res.set_content(encode(versioned(rgb), true, width, height), "image/jpeg");
   } else if (std::regex_match(path, m, bytes)) {
     const size_t n = std::stoull(m[1]);
     const std::string shape = m[2];

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -59,6 +60,16 @@ class TileServer {
   // A fixed answer for one path.
   void answer(const std::string& path, int status, std::string body, std::string content_type = "text/plain");
 
+  // Tiles answered as a caching tile service does: with "Cache-Control: max-age={max_age}" when given,
+  // and "Last-Modified" of the time the tiles last changed; a request whose If-Modified-Since is not
+  // before it gets 304 and no body.
+  void set_caching(std::optional<int> max_age);
+  // The tiles change: each colour moves by `version`, and Last-Modified becomes now.
+  void set_tile_version(int version);
+  // Tiles of width × height pixels from now on (256 × 256 by default).
+  void set_tile_size(int width, int height);
+  size_t not_modified_answers() const { return not_modified_.load(); }
+
   // What was asked so far.
   std::vector<Request> requests() const;
   size_t hits(const std::string& path) const;
@@ -96,6 +107,12 @@ class TileServer {
   std::map<std::string, std::tuple<int, std::string, std::string>> answers_;
   std::vector<Request> requests_;
   std::map<std::string, size_t> hits_;
+  bool caching_ = false;
+  std::optional<int> max_age_;
+  int64_t last_modified_ = 0;  // seconds since the epoch
+  int version_ = 0;
+  int tile_width_ = 256, tile_height_ = 256;
+  std::atomic<size_t> not_modified_{0};
 
   std::atomic<bool> one_colour_{false};
   std::atomic<int> in_flight_{0}, max_in_flight_{0};

@@ -211,11 +211,25 @@ TEST(Window, EachSceneShowsThePanelTheMapAndTheCarWhereTheyBelong) {
   }
 }
 
-TEST(Window, AnUnwritablePathIsReportedAndTheRunStillEndsWell) {
+// A screenshot that could not be saved is a failed run: its line, then status 1 once the window closed.
+TEST(Window, AnUnwritablePathIsReportedAndTheRunExitsWithOne) {
   Child child = start({"--screenshot", "/proc/ravelune/out.png"}, {"RAVELUNE_DEMO=city"});
-  EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 0);
+  EXPECT_EQ(wait_exit(child, std::chrono::seconds(60)), 1);
   std::string err = read_all(child.stderr_path);
   EXPECT_EQ(err.rfind("screenshot failed: ", 0), 0u) << err;
+}
+
+// "-" is no file path (nor is the empty text): refused with status 1 before any window, here before
+// the missing display is even noticed.
+TEST(Window, AScreenshotPathOfStandardOutputIsRefusedBeforeAnyWindow) {
+  for (const char* path : {"-", ""}) {
+    Child child = start({"--screenshot", path}, {"RAVELUNE_DEMO=city", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(wait_exit(child, std::chrono::seconds(20)), 1) << path;
+    const std::string err = read_all(child.stderr_path);
+    EXPECT_EQ(err.rfind("screenshot failed: ", 0), 0u) << err;
+    EXPECT_EQ(err.find("Error: "), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
 }
 
 // As many `yes > /dev/null` as the machine has cores, until dropped.
