@@ -1,6 +1,8 @@
 // Peak memory of a real-map session holding 700 tiles: the whole app on a headless context, its six
 // workers fetching from a loopback tile server, a host that keeps a copy of every texture's pixels as
 // a software GL driver does, and the view panned at level 15 until the table is full.
+// With a side and a count ("tile_memory 1024 600"), the server's tiles are that many pixels a side and
+// the pan stops once that many tiles were answered: what tiles larger than a tile's own size cost.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -30,11 +32,14 @@ double status_mib(const std::string& key) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int side = argc > 1 ? std::atoi(argv[1]) : 256;
+  const size_t answered_at_most = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) : 0;
   const std::string home = "/tmp/ravelune-tile-memory-" + std::to_string(getpid());
   setenv("HOME", home.c_str(), 1);  // a fresh, empty tile cache
   init_network();
   TileServer server;
+  if (side != 256) server.set_tile_size(side, side);
   ServiceUrls urls = offline_services();
   urls.tile = urls.satellite = server.base();
 
@@ -51,7 +56,11 @@ int main() {
   const auto start = std::chrono::steady_clock::now();
   const double tile = 1.0 / (1 << 15);  // one tile of level 15 in world units
   int step = 0;
-  while (rm.tiles.tiles.size() < TileLayer::table_limit && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+  auto answered = [&] { return server.requests().size(); };
+  auto more = [&] {
+    return answered_at_most ? answered() < answered_at_most : rm.tiles.tiles.size() < TileLayer::table_limit;
+  };
+  while (more() && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
     for (int i = 0; i < 400; ++i) {
       frame();
       if (rm.tiles.tiles_complete) break;
@@ -65,8 +74,8 @@ int main() {
   size_t ready = 0;
   for (const auto& [key, slot] : rm.tiles.tiles) ready += slot.state == TileState::Ready;
   const struct mallinfo2 m = mallinfo2();
-  std::printf("tiles_in_table %zu ready %zu textures %zu rss_before_app_mib %.1f rss_mib %.1f peak_rss_mib %.1f heap_mib %.1f\n",
-              rm.tiles.tiles.size(), ready, host.live.size(), before_app, status_mib("VmRSS"), status_mib("VmHWM"),
+  std::printf("side %d tiles_answered %zu tiles_in_table %zu ready %zu textures %zu rss_before_app_mib %.1f rss_mib %.1f peak_rss_mib %.1f heap_mib %.1f\n",
+              side, answered(), rm.tiles.tiles.size(), ready, host.live.size(), before_app, status_mib("VmRSS"), status_mib("VmHWM"),
               static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0));
   rm.tiles.release_all(host);
   app.reset();
