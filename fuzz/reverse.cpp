@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "services/json_reader.h"
 #include "services/place_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!label) return 0;
   FUZZ_CHECK(std::count(label->begin(), label->end(), ',') <= 2);  // three pieces at most
   FUZZ_CHECK(is_valid_utf8(*label));
+  FUZZ_CHECK(letters_of(*label) <= 3 * json_reader::max_name_chars + 2);  // each piece cut as a name
 
   const WorldPoint picked = world_from_lon_lat(2.35, 48.85);
   PlaceHit p = picked_point(picked);
   rename_from_label(p, *label);
   check_renamed(p, picked);
+  FUZZ_CHECK(letters_of(p.name) <= json_reader::max_name_chars && letters_of(p.detail) <= json_reader::max_name_chars);
   return 0;
 }

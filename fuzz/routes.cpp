@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "common/utf8.h"
+#include "services/json_reader.h"
 #include "services/route_geometry.h"
 #include "services/route_service.h"
 
@@ -30,9 +31,12 @@ void check_route(const RouteInfo& r) {
   for (size_t i = 1; i < r.cumulative.size(); ++i) FUZZ_CHECK(r.cumulative[i] >= r.cumulative[i - 1]);
   FUZZ_CHECK(same(r.length, r.cumulative.back()));
   FUZZ_CHECK(is_valid_utf8(r.summary));
+  FUZZ_CHECK(letters_of(r.summary) <= json_reader::max_name_chars);
   for (const Step& s : r.steps) {
     FUZZ_CHECK(s.speed >= 1 && s.speed <= 36);
     FUZZ_CHECK(is_valid_utf8(s.text));
+    // Its words and at most three texts of the answer (an exit, a road and where it leads), each cut as a name.
+    FUZZ_CHECK(letters_of(s.text) <= 3 * json_reader::max_name_chars + 80);
     check_first_characters(s.text, 46);  // the step rows
     check_first_characters(s.text, 60);  // the banner's next step
   }
@@ -56,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Result<std::vector<RouteInfo>> result =
       routes_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!result) {
-    FUZZ_CHECK(is_valid_utf8(result.error()));  // a phrase of ours, or the router's own message
+    FUZZ_CHECK(is_valid_utf8(result.error()));  // a phrase of ours, or the router's own message, cut
+    FUZZ_CHECK(letters_of(result.error()) <= json_reader::max_message_chars);
     return 0;
   }
   FUZZ_CHECK(!result.value().empty());
+  FUZZ_CHECK(result.value().size() <= max_itineraries);
   for (const RouteInfo& r : result.value()) check_route(r);
   return 0;
 }

@@ -17,10 +17,28 @@ void segment(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 col, float width) {
   dl->AddPolyline(pts, 2, col, ImDrawFlags_None, width);
 }
 
+// The most points of an arrow's path: the U-turn's half circle takes most of them.
+constexpr int max_path_points = 12;
+
 struct UnitPath {
   int count;
-  ImVec2 points[3];
+  ImVec2 points[max_path_points];
 };
+
+// The U-turn: up on the right, over a half circle to the left and down to the tip, the turn to the left
+// that driving on the right makes.
+UnitPath uturn_path() {
+  constexpr int arc_steps = 8;
+  constexpr float pi = 3.14159265f;
+  UnitPath path{0, {}};
+  path.points[path.count++] = {0.3f, 0.48f};
+  for (int i = 0; i <= arc_steps; ++i) {
+    const float a = pi * static_cast<float>(i) / static_cast<float>(arc_steps);
+    path.points[path.count++] = {0.08f + 0.22f * std::cos(a), -0.12f - 0.22f * std::sin(a)};
+  }
+  path.points[path.count++] = {-0.14f, 0.38f};
+  return path;
+}
 
 // Arrow paths in units of the icon size, relative to its centre; they all end at the arrow's tip.
 UnitPath arrow_path(Turn turn) {
@@ -32,6 +50,9 @@ UnitPath arrow_path(Turn turn) {
     case Turn::Right: return {3, {{-0.22f, 0.48f}, {-0.22f, -0.05f}, {0.5f, -0.05f}}};
     case Turn::SharpLeft: return {3, {{0.2f, 0.48f}, {0.2f, -0.35f}, {-0.38f, 0.3f}}};
     case Turn::SharpRight: return {3, {{-0.2f, 0.48f}, {-0.2f, -0.35f}, {0.38f, 0.3f}}};
+    case Turn::UTurn: return uturn_path();
+    // The roundabout's way out, from its ring to the upper right.
+    case Turn::Roundabout: return {2, {{0.141f, -0.161f}, {0.46f, -0.48f}}};
     case Turn::Arrive: break;
   }
   return {0, {}};
@@ -48,7 +69,7 @@ void draw_flag(ImDrawList* dl, ImU32 col, ImVec2 c, float s) {
 }
 
 void draw_arrow(ImDrawList* dl, const UnitPath& path, ImU32 col, ImVec2 c, float s) {
-  ImVec2 pts[3];
+  ImVec2 pts[max_path_points];
   for (int i = 0; i < path.count; ++i) pts[i] = {c.x + path.points[i].x * s, c.y + path.points[i].y * s};
   const ImVec2 tip = pts[path.count - 1];
   const ImVec2 prev = pts[path.count - 2];
@@ -62,6 +83,12 @@ void draw_arrow(ImDrawList* dl, const UnitPath& path, ImU32 col, ImVec2 c, float
   dl->AddTriangleFilled(tip, {base.x + n.x, base.y + n.y}, {base.x - n.x, base.y - n.y}, col);
 }
 
+// The roundabout's ring and the way in from below, before the arrow out of it.
+void draw_roundabout(ImDrawList* dl, ImU32 col, ImVec2 c, float s) {
+  dl->AddCircle({c.x, c.y - 0.02f * s}, 0.2f * s, col, 0, 0.12f * s);
+  segment(dl, {c.x, c.y + 0.48f * s}, {c.x, c.y + 0.18f * s}, col, 0.16f * s);
+}
+
 }  // namespace
 
 void draw_turn_icon(ImDrawList* dl, Turn turn, Rgba color, ImVec2 centre, float size) {
@@ -70,6 +97,7 @@ void draw_turn_icon(ImDrawList* dl, Turn turn, Rgba color, ImVec2 centre, float 
     draw_flag(dl, col, centre, size);
     return;
   }
+  if (turn == Turn::Roundabout) draw_roundabout(dl, col, centre, size);
   const UnitPath path = arrow_path(turn);
   if (path.count >= 2) draw_arrow(dl, path, col, centre, size);
 }

@@ -10,8 +10,9 @@
 
 // The drawing helpers both modes share, in screen points (y grows downwards).
 
-// The maneuver icon in a box of side about `size` around `centre`: an arrow, or a chequered flag
-// for Arrive. A zero size draws a degenerate arrow.
+// The maneuver icon in a box of side about `size` around `centre`: an arrow (a U-turn's bends over a half
+// circle, a roundabout's leaves a ring), or a chequered flag for Arrive. A zero size draws a degenerate
+// arrow.
 void draw_turn_icon(ImDrawList* dl, Turn turn, Rgba color, ImVec2 centre, float size);
 
 // The round report icon: shadow, disc in the kind's colour, white ring, the kind's white glyph.

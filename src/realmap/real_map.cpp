@@ -104,7 +104,7 @@ void RealMap::apply(SearchResp& r) {
   if (r.seq != seq || !searching) return;
   searching = false;
   if (!r.result) {
-    status = "Recherche impossible (" + r.result.error() + "). Vérifiez la connexion internet.";
+    status = search_failure_line(r.result.failure());
   } else if (!r.result.value().empty()) {
     std::vector<WorldPoint> pts;
     for (const PlaceHit& h : r.result.value()) pts.push_back(h.pos);

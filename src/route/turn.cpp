@@ -2,30 +2,27 @@
 
 #include <cmath>
 
-namespace {
-
-// Every phrase but Arrive's ends with the street, so only the words before it differ.
-std::string_view lead_of(Turn turn) {
+// Every phrase but Arrive's ends with " sur " and the street, so only the words before it differ.
+std::string_view turn_words(Turn turn) {
   switch (turn) {
-    case Turn::Straight: return "Continuez tout droit sur ";
-    case Turn::SlightLeft: return "Serrez à gauche sur ";
-    case Turn::SlightRight: return "Serrez à droite sur ";
-    case Turn::Left: return "Tournez à gauche sur ";
-    case Turn::Right: return "Tournez à droite sur ";
-    case Turn::SharpLeft: return "Tournez franchement à gauche sur ";
-    case Turn::SharpRight: return "Tournez franchement à droite sur ";
-    case Turn::Arrive: break;
+    case Turn::Straight: return "Continuez tout droit";
+    case Turn::SlightLeft: return "Serrez à gauche";
+    case Turn::SlightRight: return "Serrez à droite";
+    case Turn::Left: return "Tournez à gauche";
+    case Turn::Right: return "Tournez à droite";
+    case Turn::SharpLeft: return "Tournez franchement à gauche";
+    case Turn::SharpRight: return "Tournez franchement à droite";
+    case Turn::Arrive: return "Vous arrivez à destination";
+    case Turn::UTurn: return "Faites demi-tour";
+    case Turn::Roundabout: return "Au rond-point, continuez";
   }
   return {};
 }
 
-}  // namespace
-
 Text phrase_text(Turn turn, std::string_view street) {
-  if (turn == Turn::Arrive) return Text("Vous arrivez à destination");
-  const std::string_view lead = lead_of(turn);
-  if (lead.empty()) return {};
-  return cat(lead, street);
+  const std::string_view words = turn_words(turn);
+  if (turn == Turn::Arrive || words.empty()) return Text(words);
+  return cat(words, " sur ", street);
 }
 
 std::string phrase(Turn turn, std::string_view street) { return phrase_text(turn, street).str(); }

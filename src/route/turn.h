@@ -6,13 +6,28 @@
 #include "common/short_text.h"
 #include "common/vec2.h"
 
-// The kind of a maneuver, shared by the simulated city and the real map.
-enum class Turn : uint8_t { Straight, SlightLeft, SlightRight, Left, Right, SharpLeft, SharpRight, Arrive };
+// The kind of a maneuver, shared by the simulated city and the real map. The city's bends are the first
+// eight; only the real map's router tells a U-turn and a roundabout, each with an icon of its own.
+enum class Turn : uint8_t {
+  Straight,
+  SlightLeft,
+  SlightRight,
+  Left,
+  Right,
+  SharpLeft,
+  SharpRight,
+  Arrive,
+  UTurn,
+  Roundabout,
+};
 
-// The French instruction for `turn` on `street`; the street is inserted unchanged and ignored by Arrive.
+// The French instruction for `turn` on `street`: its words, then " sur " and the street inserted
+// unchanged; Arrive ignores the street.
 std::string phrase(Turn turn, std::string_view street);
 // The same, put together on the stack.
 Text phrase_text(Turn turn, std::string_view street);
+// The words of the instruction before " sur {street}" ("Tournez à gauche"); Arrive's whole phrase.
+std::string_view turn_words(Turn turn);
 
 // The signed angle in degrees from the heading `in` to the heading `out`. The city's y grows downwards
 // (as on screen), so a positive angle is a clockwise, right-hand turn.

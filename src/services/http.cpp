@@ -102,7 +102,7 @@ void release_thread_client() {
 
 Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
   Result<HttpAnswer> got = http_get_with_status_or_not(url, options, false);
-  if (!got) return Failure{got.error()};
+  if (!got) return got.failure();
   return std::move(got.value().body);
 }
 

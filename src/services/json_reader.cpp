@@ -1,7 +1,9 @@
 #include "services/json_reader.h"
 
+#include <cmath>
 #include <cstdint>
 
+#include "common/utf8.h"
 #include "services/http_errors.h"
 
 namespace json_reader {
@@ -25,9 +27,10 @@ simdjson::dom::parser& thread_parser() {
 }  // namespace
 
 Result<element> read_document(std::string_view bytes) {
-  if (bytes.empty()) return Failure{unreadable_phrase};
+  if (bytes.empty()) return Failure{unreadable_phrase, FailureKind::Unusable};
   element doc;
-  if (thread_parser().parse(bytes.data(), bytes.size(), true).get(doc)) return Failure{unreadable_phrase};
+  if (thread_parser().parse(bytes.data(), bytes.size(), true).get(doc))
+    return Failure{unreadable_phrase, FailureKind::Unusable};
   return doc;
 }
 
@@ -58,5 +61,15 @@ std::optional<std::string_view> string_of(const std::optional<element>& v) {
   if (!v || v->get(s)) return std::nullopt;
   return s;
 }
+
+std::string cut_text(std::string_view text, size_t limit) {
+  if (first_characters_size(text, limit) == text.size()) return std::string(text);
+  if (limit == 0) return {};
+  std::string out(text.substr(0, first_characters_size(text, limit - 1)));
+  out += "…";
+  return out;
+}
+
+bool on_earth(double lat, double lon) { return std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0; }
 
 }  // namespace json_reader

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "services/result.h"
@@ -33,5 +34,17 @@ double number(element e);
 
 // The text of `v`; nothing when it is absent or not a string.
 std::optional<std::string_view> string_of(const std::optional<element>& v);
+
+// How much of a service's text the program keeps, in characters: a name or an address line (OSM caps a
+// tag value at 255), and a message. Past them a text would cost the interface dearly, or abort it.
+inline constexpr size_t max_name_chars = 255;
+inline constexpr size_t max_message_chars = 300;
+
+// `text` whole when it has at most `limit` characters; otherwise its first `limit` − 1 whole characters
+// and "…", so that it still has `limit`.
+std::string cut_text(std::string_view text, size_t limit);
+
+// A point of an answer is on the Earth: latitude within ±90°, longitude within ±180°.
+bool on_earth(double lat, double lon);
 
 }  // namespace json_reader

@@ -5,24 +5,40 @@
 #include <cstdio>
 
 #include "common/utf8.h"
+#include "services/http_errors.h"
 #include "services/json_reader.h"
+#include "services/place_categories.h"
 
 namespace {
 
+using json_reader::cut_text;
 using json_reader::element;
+using json_reader::max_name_chars;
 using json_reader::member;
 using json_reader::string_of;
 
-std::vector<std::string_view> split_commas(std::string_view s) {
+// The first `most` comma-separated pieces of `s` (every piece when `most` is 0): a display text may hold
+// many more than a place shows.
+std::vector<std::string_view> split_commas(std::string_view s, size_t most = 0) {
   std::vector<std::string_view> pieces;
   size_t start = 0;
-  while (true) {
+  while (most == 0 || pieces.size() < most) {
     size_t comma = s.find(',', start);
     pieces.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
   return pieces;
+}
+
+// Pieces `from` to `to` (excluded) of `pieces`, each trimmed, joined with ", ", cut as an address line.
+std::string address_line(const std::vector<std::string_view>& pieces, size_t from, size_t to) {
+  std::string line;
+  for (size_t i = from; i < pieces.size() && i < to; ++i) {
+    if (i > from) line += ", ";
+    line += trim(pieces[i]);
+  }
+  return cut_text(line, max_name_chars);
 }
 
 // A decimal number written as a string, the whole string; nothing for anything else or a value that is
@@ -36,27 +52,37 @@ std::optional<double> decimal(const std::optional<element>& v) {
   return out;
 }
 
-std::optional<PlaceHit> place_of(element o) {
-  if (o.type() != simdjson::dom::element_type::OBJECT) return std::nullopt;
+// An object's position: nothing without usable "lat"/"lon" strings, "réponse illisible" off the Earth.
+Result<std::optional<WorldPoint>> position_of(element o) {
   const std::optional<double> lat = decimal(member(o, "lat")), lon = decimal(member(o, "lon"));
-  if (!lat || !lon) return std::nullopt;
-  const std::vector<std::string_view> pieces = split_commas(string_of(member(o, "display_name")).value_or(""));
+  if (!lat || !lon) return std::optional<WorldPoint>();
+  if (!json_reader::on_earth(*lat, *lon)) return Failure{unreadable_phrase, FailureKind::Unusable};
+  return std::optional<WorldPoint>(world_from_lon_lat(*lon, *lat));
+}
+
+// One search result: nothing when it is no object or has no usable position; a position off the Earth
+// makes the whole answer unreadable.
+Result<std::optional<PlaceHit>> place_of(element o) {
+  if (o.type() != simdjson::dom::element_type::OBJECT) return std::optional<PlaceHit>();
+  const Result<std::optional<WorldPoint>> pos = position_of(o);
+  if (!pos) return pos.failure();
+  if (!pos.value()) return std::optional<PlaceHit>();
+  const std::vector<std::string_view> pieces =
+      split_commas(string_of(member(o, "display_name")).value_or(""), detail_pieces + 1);
   PlaceHit hit;
   if (const std::optional<std::string_view> name = string_of(member(o, "name")); name && !name->empty())
-    hit.name = std::string(*name);
+    hit.name = cut_text(*name, max_name_chars);
   else
-    hit.name = std::string(trim(pieces[0]));
-  for (size_t i = 1; i < pieces.size() && i <= 4; ++i) {
-    if (i > 1) hit.detail += ", ";
-    hit.detail += trim(pieces[i]);
-  }
+    hit.name = cut_text(trim(pieces[0]), max_name_chars);
+  hit.detail = address_line(pieces, 1, detail_pieces + 1);
   if (const std::optional<std::string_view> type = string_of(member(o, "type"))) {
-    hit.category = std::string(*type);
-    for (char& ch : hit.category)
-      if (ch == '_') ch = ' ';
+    // jsonv2 names the class "category", the older json "class".
+    std::optional<std::string_view> cls = string_of(member(o, "category"));
+    if (!cls) cls = string_of(member(o, "class"));
+    hit.category = place_category(cls.value_or(""), *type);
   }
-  hit.pos = world_from_lon_lat(*lon, *lat);
-  return hit;
+  hit.pos = *pos.value();
+  return std::optional<PlaceHit>(std::move(hit));
 }
 
 }  // namespace
@@ -91,7 +117,8 @@ std::string shortest_decimal(double value) {
 
 std::string search_url(const std::string& base, std::string_view trimmed_query, WorldPoint c) {
   const double lon = lon_of(c), lat = lat_of(c);
-  return base + "/search?q=" + percent_encode(trimmed_query) + "&format=jsonv2&limit=8&accept-language=fr&viewbox=" +
+  return base + "/search?q=" + percent_encode(trimmed_query) + "&format=jsonv2&limit=" +
+         std::to_string(max_search_results) + "&accept-language=fr&viewbox=" +
          shortest_decimal(lon - 0.3) + "," + shortest_decimal(lat + 0.2) + "," + shortest_decimal(lon + 0.3) + "," +
          shortest_decimal(lat - 0.2);
 }
@@ -112,34 +139,47 @@ PlaceHit picked_point(WorldPoint p) { return PlaceHit{"Lieu sélectionné", coor
 
 std::optional<PlaceHit> place_from_result(std::string_view object) {
   const Result<element> doc = json_reader::read_document(object);
-  return doc ? place_of(doc.value()) : std::nullopt;
+  if (!doc) return std::nullopt;
+  Result<std::optional<PlaceHit>> hit = place_of(doc.value());
+  return hit ? std::move(hit.value()) : std::nullopt;
 }
 
 Result<std::vector<PlaceHit>> places_from_bytes(std::string_view answer) {
   const Result<element> doc = json_reader::read_document(answer);
-  if (!doc) return Failure{doc.error()};
+  if (!doc) return doc.failure();
   std::vector<PlaceHit> out;
   simdjson::dom::array results;
   if (doc.value().get(results)) return out;
-  for (element result : results)
-    if (std::optional<PlaceHit> hit = place_of(result)) out.push_back(std::move(*hit));
+  for (element result : results) {
+    if (out.size() == max_search_results) break;
+    Result<std::optional<PlaceHit>> hit = place_of(result);
+    if (!hit) return hit.failure();
+    if (hit.value()) out.push_back(std::move(*hit.value()));
+  }
   return out;
 }
 
 Result<std::vector<PlaceHit>> places_from_answer(const Result<std::string>& got) {
-  if (!got) return Failure{got.error()};
+  if (!got) return got.failure();
   return places_from_bytes(got.value());
+}
+
+std::string search_failure_line(const Failure& failure) {
+  std::string line = "Recherche impossible (" + failure.text + ").";
+  if (failure.kind == FailureKind::Transport) line += " Vérifiez la connexion internet.";
+  return line;
 }
 
 std::optional<std::string> label_from_bytes(std::string_view answer) {
   const Result<element> doc = json_reader::read_document(answer);
-  const std::optional<std::string_view> display = doc ? string_of(member(doc.value(), "display_name")) : std::nullopt;
-  if (!display) return std::nullopt;
-  const std::vector<std::string_view> pieces = split_commas(*display);
+  if (!doc) return std::nullopt;
+  const std::optional<std::string_view> display = string_of(member(doc.value(), "display_name"));
+  if (!display || !position_of(doc.value())) return std::nullopt;
+  const std::vector<std::string_view> pieces = split_commas(*display, label_pieces);
   std::string label;
-  for (size_t i = 0; i < pieces.size() && i < 3; ++i) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) label += ",";
-    label += pieces[i];
+    label += cut_text(pieces[i], max_name_chars);
   }
   return label;
 }
@@ -149,11 +189,7 @@ std::optional<std::string> label_from_answer(const Result<std::string>& got) {
 }
 
 void rename_from_label(PlaceHit& place, std::string_view label) {
-  std::vector<std::string_view> pieces = split_commas(label);
-  place.name = std::string(trim(pieces[0]));
-  place.detail.clear();
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    if (i > 1) place.detail += ", ";
-    place.detail += trim(pieces[i]);
-  }
+  const std::vector<std::string_view> pieces = split_commas(label);
+  place.name = cut_text(trim(pieces[0]), max_name_chars);
+  place.detail = address_line(pieces, 1, pieces.size());
 }

@@ -1,19 +1,30 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
 
-// Why an operation produced no value, as a text meant to be shown inside a French message.
-struct Failure {
-  std::string text;
+// What went wrong, as far as the user can act on it: only a failure of the transport itself is worth
+// checking the connection for.
+enum class FailureKind : uint8_t {
+  Transport,  // no answer came back: no connection, no name, a time-out, a broken transfer
+  Refused,    // the service answered, but with a failing status or a refusal of its own
+  Unusable,   // an answer came back that cannot be used: unreadable, too large, out of range
 };
 
-// A value or the text of a failure. Failures travel as values: nothing here throws.
+// Why an operation produced no value: a text meant to be shown inside a French message, and its kind.
+// A failure says it is the transport's unless it says otherwise.
+struct Failure {
+  std::string text;
+  FailureKind kind = FailureKind::Transport;
+};
+
+// A value or the failure that left none. Failures travel as values: nothing here throws.
 template <class T>
 class Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure.text)) {}
+  Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -24,8 +35,10 @@ class Result {
   T&& value() && { return std::move(*std::get_if<0>(&v_)); }
 
   // Only when !ok().
-  const std::string& error() const { return *std::get_if<1>(&v_); }
+  const Failure& failure() const { return *std::get_if<1>(&v_); }
+  const std::string& error() const { return failure().text; }
+  FailureKind kind() const { return failure().kind; }
 
  private:
-  std::variant<T, std::string> v_;
+  std::variant<T, Failure> v_;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -6,9 +8,13 @@
 #include "services/http.h"
 #include "services/result.h"
 #include "services/route_info.h"
+#include "services/route_steps.h"
 #include "services/travel_mode.h"
 #include "services/world_point.h"
-#include "route/turn.h"
+
+// The most itineraries an answer gives the program: the router's first and two alternatives, as many as
+// the panel lists and the map sets a badge on.
+inline constexpr size_t max_itineraries = 3;
 
 // The routing profile of a mode of travel.
 const char* route_profile(TravelMode mode);
@@ -16,17 +22,16 @@ const char* route_profile(TravelMode mode);
 // The routing URL after the base address, coordinates with six decimals, longitude first.
 std::string route_url(const std::string& base, TravelMode mode, WorldPoint from, WorldPoint to);
 
-// The Turn of a maneuver modifier ("left", "slight right", "uturn"…); anything else goes straight.
-Turn turn_of(std::string_view modifier);
+// The French line of a router's refusal (its "code", and its "message" for the point it names), put after
+// "Itinéraire impossible : ". A code the program does not know shows the router's own message, cut at
+// json_reader::max_message_chars; without one, "Aucun itinéraire trouvé".
+std::string refusal_line(std::string_view code, const std::optional<std::string_view>& message);
 
-// A step's instruction and turn icon from its maneuver's type and modifier, the road's name and, at a
-// roundabout, the exit taken ("1re" for the first, "{n}e" otherwise).
-void describe_step(const std::string& type, const std::string& modifier, const std::string& name,
-                   unsigned long long exit, Step& step);
-
-// The itineraries of a routing answer's bytes, or why there are none: "réponse illisible" when they are
-// not JSON or are JSON the reader does not take (json_reader.h: a byte-order mark, an integer beyond
-// 64 bits, a nesting too deep).
+// The itineraries of a routing answer's bytes, at most max_itineraries of them, or why there are none:
+// "réponse illisible" when they are not JSON or are JSON the reader does not take (json_reader.h: a
+// byte-order mark, an integer beyond 64 bits, a nesting too deep), or when a point of the geometry or a
+// waypoint is off the Earth (beyond ±90° of latitude, ±180° of longitude). Texts are cut where they are
+// read (json_reader.h); a roundabout's exit that its roundabout step told is not a step of its own.
 Result<std::vector<RouteInfo>> routes_from_bytes(std::string_view answer);
 
 // The router's answer as the route thread gets it, status and body: a 4xx body naming a refusal is read

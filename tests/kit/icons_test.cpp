@@ -76,6 +76,9 @@ const ArrowCase arrow_cases[] = {
     {Turn::Right, {450, 295}, {418, 319}, {418, 271}},
     {Turn::SharpLeft, {362, 330}, {365.397827f, 290.144562f}, {401.212585f, 322.102386f}},
     {Turn::SharpRight, {438, 330}, {398.787415f, 322.102386f}, {434.602173f, 290.144562f}},
+    // The U-turn comes down on the left, pointing back; the roundabout's way out leaves to the upper right.
+    {Turn::UTurn, {386, 338}, {362, 306}, {410, 306}},
+    {Turn::Roundabout, {446, 252}, {440.343146f, 291.597980f}, {406.402020f, 257.656854f}},
 };
 
 // The head ends the drawing: a triangle from the tip, its base 0.32 size back along the last leg, 0.48 wide.
@@ -153,8 +156,8 @@ TEST_F(IconsTest, ArriveIsAFlagWithDarkSquares) {
 
 // A zero size collapses every icon onto its centre, anti-aliased or not, without a NaN.
 TEST_F(IconsTest, ZeroSizeIsDegenerateButClean) {
-  const Turn turns[] = {Turn::Straight, Turn::SlightLeft, Turn::SlightRight, Turn::Left,
-                        Turn::Right,    Turn::SharpLeft,  Turn::SharpRight,  Turn::Arrive};
+  const Turn turns[] = {Turn::Straight,  Turn::SlightLeft, Turn::SlightRight, Turn::Left,  Turn::Right,
+                        Turn::SharpLeft, Turn::SharpRight, Turn::Arrive,      Turn::UTurn, Turn::Roundabout};
   for (bool aa : {false, true}) {
     for (Turn t : turns) {
       ImDrawList* dl = begin_frame();
@@ -172,6 +175,77 @@ TEST_F(IconsTest, ZeroSizeIsDegenerateButClean) {
       }
     }
   }
+}
+
+// The U-turn bends over a half circle above its two legs, the right one up and the left one down.
+TEST_F(IconsTest, UTurnBendsOverAHalfCircle) {
+  const float s = 100.0f;
+  ImDrawList* dl = begin_frame();
+  const int start = dl->VtxBuffer.Size;
+  draw_turn_icon(dl, Turn::UTurn, ink, centre, s);
+  const std::vector<ImDrawVert> v = added_since(dl, start);
+  end_frame();
+  Box box;
+  for (const ImDrawVert& x : v) box.add(x.pos);
+  // The right leg from y + 48, 16 wide about x + 30; the bend's top 22 above y − 12, plus half the stroke;
+  // the head 48 wide about x − 14.
+  EXPECT_NEAR(box.max.x, centre.x + 38, 1e-3f);
+  EXPECT_NEAR(box.min.x, centre.x - 38, 1e-3f);
+  EXPECT_NEAR(box.max.y, centre.y + 48, 1e-3f);
+  EXPECT_NEAR(box.min.y, centre.y - 42, 0.5f);
+  // The shaft passes over the bend's top, in the middle between the legs.
+  bool over_the_top = false;
+  for (const ImDrawVert& x : v)
+    if (std::fabs(x.pos.x - (centre.x + 8)) < 2 && x.pos.y < centre.y - 30) over_the_top = true;
+  EXPECT_TRUE(over_the_top);
+}
+
+// A roundabout: its ring, the way in from below, then the arrow out of it, all in the icon's colour.
+TEST_F(IconsTest, RoundaboutIsARingWithAWayInAndAWayOut) {
+  const float s = 100.0f;
+  ImDrawList* dl = begin_frame();
+  const int start = dl->VtxBuffer.Size;
+  draw_turn_icon(dl, Turn::Roundabout, ink, centre, s);
+  const std::vector<ImDrawVert> v = added_since(dl, start);
+  end_frame();
+  const ImVec2 ring = {centre.x, centre.y - 2};
+  int on_ring = 0, below = 0;
+  for (const ImDrawVert& x : v) {
+    EXPECT_EQ(x.col, to_imu32(ink));
+    const float r = std::hypot(x.pos.x - ring.x, x.pos.y - ring.y);
+    if (r > 13.0f && r < 27.0f) ++on_ring;
+    if (x.pos.y > centre.y + 30 && std::fabs(x.pos.x - centre.x) <= 8.001f) ++below;
+  }
+  EXPECT_GE(on_ring, 24);  // a ring of many segments, 12 wide about its radius of 20
+  EXPECT_GE(below, 2);     // the way in reaches y + 48
+}
+
+// Every turn has a drawing of its own.
+TEST_F(IconsTest, EveryTurnDrawsItsOwnIcon) {
+  const Turn turns[] = {Turn::Straight,  Turn::SlightLeft, Turn::SlightRight, Turn::Left,  Turn::Right,
+                        Turn::SharpLeft, Turn::SharpRight, Turn::Arrive,      Turn::UTurn, Turn::Roundabout};
+  std::vector<std::vector<ImVec2>> drawn;
+  for (Turn t : turns) {
+    ImDrawList* dl = begin_frame();
+    const int start = dl->VtxBuffer.Size;
+    draw_turn_icon(dl, t, ink, centre, 100.0f);
+    std::vector<ImVec2> points;
+    for (const ImDrawVert& x : added_since(dl, start)) {
+      points.push_back(x.pos);
+      EXPECT_LE(std::fabs(x.pos.x - centre.x), 55.0f) << static_cast<int>(t);
+      EXPECT_LE(std::fabs(x.pos.y - centre.y), 55.0f) << static_cast<int>(t);
+    }
+    end_frame();
+    drawn.push_back(std::move(points));
+  }
+  auto same = [](const std::vector<ImVec2>& a, const std::vector<ImVec2>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+  };
+  for (size_t i = 0; i < drawn.size(); ++i)
+    for (size_t j = i + 1; j < drawn.size(); ++j) EXPECT_FALSE(same(drawn[i], drawn[j])) << i << " and " << j;
 }
 
 struct ReportCase {

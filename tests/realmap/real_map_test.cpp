@@ -100,8 +100,8 @@ TEST_F(RealMapUi, SearchListsNumberedResultsAndFitsTheView) {
   ASSERT_NE(first, ui.probe.texts.end());
   ASSERT_GE(static_cast<size_t>(ui.probe.texts.end() - first), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(first[static_cast<std::ptrdiff_t>(i)], expected[i]) << i;
-  EXPECT_EQ(rm().hits[0].category, "museum");
-  EXPECT_EQ(rm().hits[1].category, "place of worship");
+  EXPECT_EQ(rm().hits[0].category, "musée");
+  EXPECT_EQ(rm().hits[1].category, "lieu de culte");
 
   // The view sits on the middle of the three and closer than the city view.
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
@@ -124,7 +124,7 @@ TEST_F(RealMapUi, AResultRowSelectsThePlaceAndEffacerEmptiesTheList) {
   EXPECT_EQ(rm().view_center, rm().hits[0].pos);
   EXPECT_EQ(rm().zoom, 15);
   run();
-  EXPECT_TRUE(shows("museum"));
+  EXPECT_TRUE(shows("musée"));
   EXPECT_TRUE(shows("Rue de Rivoli, Quartier Saint-Germain-l'Auxerrois, Paris 1er Arrondissement, Paris"));
   EXPECT_TRUE(any_text(std::regex("À [0-9]+,[0-9] km de Ma position"))) << "no distance line";
 

@@ -114,8 +114,8 @@ TEST(LyingAnswers, SearchGivesTheNoResultOrErrorLine) {
       {R"({"lat": "48.86", "lon": "2.33", "name": "an object, not a list"})", "Aucun résultat. Essayez une autre adresse."},
       {R"([{"lat": 48.86, "lon": "2.33", "name": "lat as a number"}])", "Aucun résultat. Essayez une autre adresse."},
       {R"([{"lat": ["48.86"], "lon": {"v": 2}}, null, 7])", "Aucun résultat. Essayez une autre adresse."},
-      {truncated, "Recherche impossible (réponse illisible). Vérifiez la connexion internet."},
-      {"", "Recherche impossible (réponse illisible). Vérifiez la connexion internet."},
+      {truncated, "Recherche impossible (réponse illisible)."},
+      {"", "Recherche impossible (réponse illisible)."},
   };
   for (const Case& c : cases) {
     Mode m;

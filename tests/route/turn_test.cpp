@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -24,6 +25,8 @@ const PhraseCase phrase_cases[] = {
     {Turn::Arrive, "", "Vous arrivez à destination"},
     {Turn::Straight, "", "Continuez tout droit sur "},
     {Turn::Right, "  Quai d'Orsay {} ", "Tournez à droite sur   Quai d'Orsay {} "},
+    {Turn::UTurn, "Rue Voltaire", "Faites demi-tour sur Rue Voltaire"},
+    {Turn::Roundabout, "Rue Voltaire", "Au rond-point, continuez sur Rue Voltaire"},
 };
 
 TEST(TurnTest, PhraseTable) {
@@ -36,6 +39,19 @@ TEST(TurnTest, ValuesAreOneByteInOrder) {
   EXPECT_EQ(static_cast<int>(Turn::Straight), 0);
   EXPECT_EQ(static_cast<int>(Turn::SharpRight), 6);
   EXPECT_EQ(static_cast<int>(Turn::Arrive), 7);
+  EXPECT_EQ(static_cast<int>(Turn::UTurn), 8);
+  EXPECT_EQ(static_cast<int>(Turn::Roundabout), 9);
+}
+
+// Every phrase but Arrive's is its words, " sur " and the street.
+TEST(TurnTest, WordsBeforeTheStreet) {
+  for (const PhraseCase& c : phrase_cases) {
+    if (c.turn == Turn::Arrive) {
+      EXPECT_EQ(turn_words(c.turn), c.expected);
+    } else {
+      EXPECT_EQ(std::string(turn_words(c.turn)) + " sur " + c.street, c.expected);
+    }
+  }
 }
 
 // The bends of both the maneuver list and the car's braking: each limit belongs to the stronger turn.

@@ -183,16 +183,13 @@ TEST(FuzzRegressionTile, BombsHoldAtMostSixteenMegabytes) {
   EXPECT_EQ(image->pixels, std::vector<uint8_t>(256 * 256 * 4, 0));
 }
 
-// The router's coordinates are not checked against the poles; a latitude beyond them took the haversine
-// sum out of 0…1, and the itinerary's distances became NaN.
+// A latitude beyond the poles took the haversine sum out of 0…1, and the itinerary's distances became NaN.
+// Such an answer is now unreadable, and the distance itself stays within half the Earth's round.
 TEST(FuzzRegressionRoutes, LatitudesBeyondThePolesStillGiveDistances) {
   const Result<std::vector<RouteInfo>> routes = routes_from_bytes(
       R"({"code":"Ok","routes":[{"geometry":{"coordinates":[[60,100],[1,10555555555555555550]]}}]})");
-  ASSERT_TRUE(routes);
-  const RouteInfo& route = routes.value()[0];
-  EXPECT_EQ(route.cumulative[0], 0);
-  EXPECT_GE(route.cumulative[1], 0);
-  EXPECT_EQ(route.length, route.cumulative[1]);
+  ASSERT_FALSE(routes);
+  EXPECT_EQ(routes.error(), "réponse illisible");
 
   const double half_way_round = 12742000.0 * std::asin(1.0);
   struct Case {

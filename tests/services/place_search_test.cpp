@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/utf8.h"
 #include "realmap/real_map.h"
 #include "support/headless_ui.h"
 
@@ -123,6 +124,11 @@ TEST(PlaceFromResult, NameDetailAndCategoryFromTheFieldsThatAreThere) {
        "Tour Eiffel", "5, Avenue Anatole France, Gros-Caillou, Paris 7e", ""},
       {R"({"lat":"1","lon":"2","name":"Arrêt Louvre","display_name":"Louvre, Paris","type":"bus_stop"})",
        "Arrêt Louvre", "Paris", "bus stop"},
+      // The class names the category in French: "category" in jsonv2, "class" in the older json.
+      {R"({"lat":"1","lon":"2","name":"Louvre","category":"highway","type":"bus_stop"})", "Louvre", "", "arrêt de bus"},
+      {R"({"lat":"1","lon":"2","name":"Orsay","class":"tourism","type":"museum"})", "Orsay", "", "musée"},
+      {R"({"lat":"1","lon":"2","name":"X","category":"tourism","class":"shop","type":"museum"})", "X", "", "musée"},
+      {R"({"lat":"1","lon":"2","name":"Y","category":"shop","type":"unheard_of"})", "Y", "", "unheard of"},
       {R"({"lat":"1","lon":"2","name":"","display_name":"Gare de Lyon","type":"train__station_"})", "Gare de Lyon",
        "", "train  station "},
       {R"({"lat":"1","lon":"2","name":7,"display_name":"A,,B","type":12})", "A", ", B", ""},
@@ -208,6 +214,123 @@ TEST(GeocoderAnswers, UnreadableBytesAndFailedTransfers) {
   EXPECT_EQ(places_from_answer(std::string("[" + place + "]")).value()[0].name, "Paris");
 }
 
+size_t characters(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Texts are cut where they are read, so that no name of 20,000 characters reaches the interface: names and
+// address lines keep at most 255 whole characters, the cut marked with "…".
+TEST(GeocoderAnswers, LongTextsAreCutAtWholeCharacters) {
+  using nlohmann::json;
+  std::string accents;
+  for (int i = 0; i < 300; ++i) accents += "é";
+  std::string accents_cut;
+  for (int i = 0; i < 254; ++i) accents_cut += "é";
+  const std::string a(20'000, 'a'), b255(255, 'b'), c(1'000, 'c'), d(100, 'd');
+  struct Case {
+    json result;
+    std::string name, detail;
+  } cases[] = {
+      {{{"name", a}, {"display_name", "X, Y"}}, std::string(254, 'a') + "…", "Y"},
+      {{{"name", accents}}, accents_cut + "…", ""},
+      {{{"name", b255}}, b255, ""},
+      {{{"display_name", std::string(30'000, 'n') + ", " + c + ", Paris"}}, std::string(254, 'n') + "…",
+       std::string(254, 'c') + "…"},
+      {{{"name", "Gare"}, {"display_name", "Gare, " + d + ", " + d + ", " + d + ", " + d + ", France"}}, "Gare",
+       (d + ", " + d + ", ").append(d, 0, 254 - 204) + "…"},
+  };
+  for (const Case& k : cases) {
+    json result = k.result;
+    result["lat"] = "48.85";
+    result["lon"] = "2.35";
+    const Result<std::vector<PlaceHit>> hits = places_from_bytes(json::array({result}).dump());
+    ASSERT_TRUE(hits) << hits.error();
+    ASSERT_EQ(hits.value().size(), 1u);
+    const PlaceHit& hit = hits.value()[0];
+    EXPECT_EQ(hit.name, k.name);
+    EXPECT_EQ(hit.detail, k.detail);
+    EXPECT_LE(characters(hit.name), 255u);
+    EXPECT_LE(characters(hit.detail), 255u);
+    EXPECT_TRUE(is_valid_utf8(hit.name));
+  }
+
+  // A reverse label keeps three pieces of at most 255 characters; the place it renames, a name and an
+  // address line of at most 255.
+  const std::optional<std::string> label =
+      label_from_bytes(json{{"display_name", a + "," + c + "," + c + ",Paris"}}.dump());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(*label, std::string(254, 'a') + "…," + std::string(254, 'c') + "…," + std::string(254, 'c') + "…");
+  PlaceHit p = picked_point(paris);
+  rename_from_label(p, *label);
+  EXPECT_EQ(p.name, std::string(254, 'a') + "…");
+  EXPECT_EQ(characters(p.detail), 255u);
+  rename_from_label(p, a + "," + a);
+  EXPECT_EQ(characters(p.name), 255u);
+  EXPECT_EQ(characters(p.detail), 255u);
+}
+
+// The search asks for eight results, and no answer gives the panel more.
+TEST(GeocoderAnswers, NoMoreResultsThanTheSearchAskedFor) {
+  EXPECT_NE(search_url("", "x", paris).find("&limit=" + std::to_string(max_search_results) + "&"), std::string::npos);
+  std::string answer = R"(["first", {"lat": "1", "lon": "2"})";
+  for (int i = 0; i < 12; ++i)
+    answer += R"(, {"lat": "48.8", "lon": "2.3", "name": "R)" + std::to_string(i) + R"("})";
+  answer += "]";
+  const Result<std::vector<PlaceHit>> hits = places_from_bytes(answer);
+  ASSERT_TRUE(hits);
+  ASSERT_EQ(hits.value().size(), 8u);
+  EXPECT_EQ(hits.value()[0].name, "");  // the first usable result has no name
+  EXPECT_EQ(hits.value()[7].name, "R6");
+}
+
+// A position off the Earth makes the answer unreadable, whatever else it holds; the bounds themselves read.
+TEST(GeocoderAnswers, APositionOffTheEarthIsUnreadable) {
+  const std::string fine = R"({"lat": "48.85", "lon": "2.35", "name": "Paris"})";
+  for (const char* off : {R"({"lat": "90.0001", "lon": "2"})", R"({"lat": "-91", "lon": "2"})",
+                          R"({"lat": "45", "lon": "180.5"})", R"({"lat": "45", "lon": "-181"})",
+                          R"({"lat": "1e300", "lon": "2"})"}) {
+    const Result<std::vector<PlaceHit>> hits = places_from_bytes("[" + fine + ", " + off + "]");
+    ASSERT_FALSE(hits) << off;
+    EXPECT_EQ(hits.error(), "réponse illisible") << off;
+    EXPECT_EQ(hits.kind(), FailureKind::Unusable) << off;
+    EXPECT_FALSE(place_from_result(off)) << off;
+    std::string reverse = off;
+    reverse.insert(1, R"("display_name": "Quelque part", )");
+    EXPECT_EQ(label_from_bytes(reverse), std::nullopt) << reverse;
+  }
+  const Result<std::vector<PlaceHit>> edges =
+      places_from_bytes(R"([{"lat": "90", "lon": "180"}, {"lat": "-90", "lon": "-180"}])");
+  ASSERT_TRUE(edges);
+  EXPECT_EQ(edges.value().size(), 2u);
+  EXPECT_EQ(label_from_bytes(R"({"lat": "-90", "lon": "180", "display_name": "Pôle Sud"})"), "Pôle Sud");
+}
+
+// Only a failed transport is worth checking the connection for: not an answer refused, unreadable or too
+// large.
+TEST(GeocoderAnswers, TheSearchLineAdvisesTheConnectionOnlyForATransportFailure) {
+  struct Case {
+    Failure failure;
+    const char* line;
+  } cases[] = {
+      {Failure{"serveur injoignable"}, "Recherche impossible (serveur injoignable). Vérifiez la connexion internet."},
+      {Failure{"délai dépassé", FailureKind::Transport},
+       "Recherche impossible (délai dépassé). Vérifiez la connexion internet."},
+      {Failure{"erreur HTTP 503", FailureKind::Refused}, "Recherche impossible (erreur HTTP 503)."},
+      {Failure{"réponse illisible", FailureKind::Unusable}, "Recherche impossible (réponse illisible)."},
+      {Failure{"réponse trop volumineuse", FailureKind::Unusable}, "Recherche impossible (réponse trop volumineuse)."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(search_failure_line(c.failure), c.line) << c.failure.text;
+
+  // The readers say which kind their failures are, and let a transfer's pass through.
+  EXPECT_EQ(places_from_bytes("<html>portail captif</html>").kind(), FailureKind::Unusable);
+  EXPECT_EQ(places_from_answer(Failure{"serveur injoignable"}).kind(), FailureKind::Transport);
+  EXPECT_EQ(places_from_answer(Failure{"erreur HTTP 429", FailureKind::Refused}).kind(), FailureKind::Refused);
+  EXPECT_EQ(places_from_answer(Failure{"réponse trop volumineuse", FailureKind::Unusable}).kind(),
+            FailureKind::Unusable);
+}
+
 TEST(RenameFromLabel, FirstPieceNamesTheRestIsTheAddressLine) {
   struct Case {
     const char* label;
@@ -240,7 +363,7 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].name, "Ditsch");
   EXPECT_EQ(hits[0].detail, "Lindower Straße, Sprengelkiez, Wedding, Mitte");
-  EXPECT_EQ(hits[0].category, "bakery");
+  EXPECT_EQ(hits[0].category, "boulangerie");
   EXPECT_NEAR(lat_of(hits[0].pos), 52.54274275, 1e-9);
   EXPECT_NEAR(lon_of(hits[0].pos), 13.36690305710228, 1e-9);
 
@@ -248,12 +371,12 @@ TEST(GeocoderSamples, TheServicesOwnAnswersRead) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].name, "Kommandantenhaus");
   EXPECT_EQ(hits[0].detail, "1, Unter den Linden, Friedrichswerder, Mitte");
-  EXPECT_EQ(hits[0].category, "house");
+  EXPECT_EQ(hits[0].category, "maison historique");
 
   EXPECT_EQ(label_from_bytes(*rev), "Autopista Pedro Eugenio Aramburu, El Triángulo, Partido de Malvinas Argentinas");
   std::optional<PlaceHit> picked = place_from_result(*rev);  // strings where numbers are usual elsewhere
   ASSERT_TRUE(picked);
-  EXPECT_EQ(picked->category, "motorway");
+  EXPECT_EQ(picked->category, "autoroute");
   EXPECT_NEAR(lat_of(picked->pos), -34.4391708, 1e-9);
 }
 

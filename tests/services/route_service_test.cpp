@@ -36,7 +36,7 @@ TEST(TurnOf, ModifierTable) {
   } cases[] = {
       {"left", Turn::Left},          {"right", Turn::Right},           {"slight left", Turn::SlightLeft},
       {"slight right", Turn::SlightRight}, {"sharp left", Turn::SharpLeft}, {"sharp right", Turn::SharpRight},
-      {"uturn", Turn::SharpLeft},    {"straight", Turn::Straight},     {"", Turn::Straight},
+      {"uturn", Turn::UTurn},        {"straight", Turn::Straight},     {"", Turn::Straight},
       {"Left", Turn::Straight},      {"left ", Turn::Straight},        {"u-turn", Turn::Straight},
   };
   for (const Case& c : cases) EXPECT_EQ(turn_of(c.modifier), c.turn) << c.modifier;
@@ -57,15 +57,18 @@ json line(double metres, int pieces = 1) {
 
 json answer_with(json route) { return {{"code", "Ok"}, {"routes", json::array({std::move(route)})}}; }
 
+// A code the program knows gets its own French line; any other shows the router's message, or says there is
+// no itinerary.
 TEST(ParseRoutes, ErrorsComeFromTheServiceOrSayNoItinerary) {
   struct Case {
     const char* answer;
     const char* error;
   } cases[] = {
-      {R"({"code": "NoRoute", "message": "Impossible route between points"})", "Impossible route between points"},
-      {R"({"code": "InvalidQuery", "message": ""})", ""},
-      {R"({"code": "TooBig"})", "Aucun itinéraire trouvé"},
-      {R"({"code": "NoRoute", "message": 42})", "Aucun itinéraire trouvé"},
+      {R"({"code": "NoRoute", "message": "Impossible route between points"})", "aucune route ne relie ces deux points"},
+      {R"({"code": "InvalidQuery", "message": ""})", "le service d'itinéraires n'a pas compris la demande"},
+      {R"({"code": "TooBig"})", "la demande est trop volumineuse pour le service d'itinéraires"},
+      {R"({"code": "NoRoute", "message": 42})", "aucune route ne relie ces deux points"},
+      {R"({"code": "Unheard", "message": ""})", ""},
       {R"({"code": 200, "message": "code is not a string"})", "code is not a string"},
       {R"({"code": "ok", "routes": []})", "Aucun itinéraire trouvé"},
       {R"({"message": "Everything worked"})", "Everything worked"},
@@ -152,18 +155,19 @@ TEST(ParseRoutes, StepTextAndTurnByManeuver) {
   } cases[] = {
       {step("depart", "left", "Rue de Rivoli", 10), "Partez sur Rue de Rivoli", Turn::Straight},
       {step("arrive", "left", "Rue de Rivoli", 0), "Vous êtes arrivé à destination", Turn::Arrive},
-      {step("fork", "slight right", "A6", 10), "À l'embranchement, restez sur A6", Turn::SlightRight},
+      {step("fork", "slight right", "A6", 10), "À l'embranchement, restez à droite sur A6", Turn::SlightRight},
+      {step("fork", "straight", "A6", 10), "À l'embranchement, restez sur A6", Turn::Straight},
       {step("merge", "slight left", "A6", 10), "Insérez-vous sur A6", Turn::SlightLeft},
       {step("on ramp", "right", "", 10), "Prenez la bretelle vers la route", Turn::Right},
       {step("off ramp", nullptr, "D906", 10), "Prenez la sortie vers D906", Turn::Straight},
       {step("turn", "straight", "Rue Oberkampf", 10), "Continuez sur Rue Oberkampf", Turn::Straight},
       {step("turn", "left", "Rue Oberkampf", 10), phrase(Turn::Left, "Rue Oberkampf"), Turn::Left},
-      {step("end of road", "uturn", nullptr, 10), "Faites demi-tour sur la route", Turn::SharpLeft},
+      {step("end of road", "uturn", nullptr, 10), "Faites demi-tour sur la route", Turn::UTurn},
       {step("new name", nullptr, 17, 10), "Continuez sur la route", Turn::Straight},
       {step("continue", "sharp right", "Quai", 10), phrase(Turn::SharpRight, "Quai"), Turn::SharpRight},
       {step("", "", "Quai", 10), "Continuez sur Quai", Turn::Straight},
       {step("rotary", "left", "Place de l'Étoile", 10), "Au rond-point, prenez la 1re sortie vers Place de l'Étoile",
-       Turn::Right},
+       Turn::Roundabout},
   };
   for (const Case& c : cases) {
     Result<std::vector<RouteInfo>> r =
@@ -175,8 +179,8 @@ TEST(ParseRoutes, StepTextAndTurnByManeuver) {
   }
 }
 
-// A U-turn is told as one wherever the turn's own phrase would be used; it keeps the sharp-left icon.
-// Maneuvers with their own texts keep them.
+// A U-turn is told as one wherever the turn's own phrase would be used, with its own icon. Maneuvers with
+// their own texts keep them.
 TEST(ParseRoutes, AUTurnReadsAsOne) {
   struct Case {
     const char* type;
@@ -184,16 +188,16 @@ TEST(ParseRoutes, AUTurnReadsAsOne) {
     std::string text;
     Turn turn;
   } cases[] = {
-      {"turn", "Rue Oberkampf", "Faites demi-tour sur Rue Oberkampf", Turn::SharpLeft},
-      {"continue", "Quai de Valmy", "Faites demi-tour sur Quai de Valmy", Turn::SharpLeft},
-      {"end of road", "", "Faites demi-tour sur la route", Turn::SharpLeft},
-      {"new name", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::SharpLeft},
-      {"notification", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::SharpLeft},
-      {"fork", "A6", "À l'embranchement, restez sur A6", Turn::SharpLeft},
-      {"merge", "A6", "Insérez-vous sur A6", Turn::SharpLeft},
-      {"on ramp", "A6", "Prenez la bretelle vers A6", Turn::SharpLeft},
-      {"off ramp", "D906", "Prenez la sortie vers D906", Turn::SharpLeft},
-      {"roundabout", "Avenue Foch", "Au rond-point, prenez la 1re sortie vers Avenue Foch", Turn::Right},
+      {"turn", "Rue Oberkampf", "Faites demi-tour sur Rue Oberkampf", Turn::UTurn},
+      {"continue", "Quai de Valmy", "Faites demi-tour sur Quai de Valmy", Turn::UTurn},
+      {"end of road", "", "Faites demi-tour sur la route", Turn::UTurn},
+      {"new name", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::UTurn},
+      {"notification", "Avenue Foch", "Faites demi-tour sur Avenue Foch", Turn::UTurn},
+      {"fork", "A6", "À l'embranchement, restez sur A6", Turn::UTurn},
+      {"merge", "A6", "Insérez-vous sur A6", Turn::UTurn},
+      {"on ramp", "A6", "Prenez la bretelle vers A6", Turn::UTurn},
+      {"off ramp", "D906", "Prenez la sortie vers D906", Turn::UTurn},
+      {"roundabout", "Avenue Foch", "Au rond-point, prenez la 1re sortie vers Avenue Foch", Turn::Roundabout},
       {"depart", "Rue de Rivoli", "Partez sur Rue de Rivoli", Turn::Straight},
       {"arrive", "Rue de Rivoli", "Vous êtes arrivé à destination", Turn::Arrive},
   };
@@ -206,21 +210,46 @@ TEST(ParseRoutes, AUTurnReadsAsOne) {
   }
 }
 
-// The real router sends its refusals with status 400; once the route thread has kept such a body,
-// its message is the error, as for any answer whose code is not "Ok".
-TEST(ParseRoutes, TheRoutersRefusalsGiveTheirMessage) {
+// The router's refusals in French lines of the program's own: NoSegment names the point its message
+// gives (0 the start, 1 the destination); a code the program does not know shows the router's message,
+// cut at 300 characters. Every refusal is the service's, not the connection's.
+TEST(ParseRoutes, TheRoutersRefusalsGetFrenchLines) {
+  const std::string long_message(1'000'000, 'm');
   struct Case {
-    const char* body;
-    const char* error;
+    std::string body;
+    std::string error;
   } cases[] = {
-      {R"({"code":"NoRoute","message":"Impossible route between points"})", "Impossible route between points"},
+      {R"({"code":"NoRoute","message":"Impossible route between points"})", "aucune route ne relie ces deux points"},
+      {R"({"code":"NoSegment","message":"Could not find a matching segment for coordinate 0"})",
+       "aucune route n'a été trouvée près du départ"},
+      {R"({"code":"NoSegment","message":"Could not find a matching segment for coordinate 1"})",
+       "aucune route n'a été trouvée près de la destination"},
       {R"({"code":"NoSegment","message":"Could not find a matching segment for any coordinate"})",
-       "Could not find a matching segment for any coordinate"},
+       "aucune route n'a été trouvée près de l'un des deux points"},
+      {R"({"code":"NoSegment","message":"Could not find a matching segment for coordinate 7"})",
+       "aucune route n'a été trouvée près de l'un des deux points"},
+      {R"({"code":"NoSegment"})", "aucune route n'a été trouvée près de l'un des deux points"},
       {R"({"code":"InvalidQuery","message":"Query string malformed close to position 28"})",
-       "Query string malformed close to position 28"},
-      {R"({"code":"NoSegment"})", "Aucun itinéraire trouvé"},
+       "le service d'itinéraires n'a pas compris la demande"},
+      {R"({"code":"TooBig","message":"Number of entries 12 is higher than current maximum 10"})",
+       "la demande est trop volumineuse pour le service d'itinéraires"},
+      {R"({"code":"InvalidValue","message":"Invalid coordinate value."})", "un des points demandés n'est pas valable"},
+      {R"({"code":"InvalidUrl","message":"URL string malformed close to position 9"})",
+       "le service d'itinéraires a refusé la demande"},
+      {R"({"code":"InvalidService","message":"Service rout not found!"})", "le service d'itinéraires a refusé la demande"},
+      {R"({"code":"InvalidVersion","message":"Service route not found!"})", "le service d'itinéraires a refusé la demande"},
+      {R"({"code":"InvalidOptions","message":"Number of bearings does not match number of coordinates"})",
+       "le service d'itinéraires a refusé la demande"},
+      {R"({"code":"DisabledDataset","message":"Max. number of datasets reached"})", "Max. number of datasets reached"},
+      {R"({"code":"DisabledDataset"})", "Aucun itinéraire trouvé"},
+      {R"({"code":"Overloaded","message":")" + long_message + R"("})", std::string(299, 'm') + "…"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(json::parse(c.body)), c.error) << c.body;
+  for (const Case& c : cases) {
+    Result<std::vector<RouteInfo>> r = routes_from_bytes(c.body);
+    ASSERT_FALSE(r) << c.body.substr(0, 80);
+    EXPECT_EQ(r.error(), c.error) << c.body.substr(0, 80);
+    EXPECT_EQ(r.kind(), FailureKind::Refused) << c.body.substr(0, 80);
+  }
 }
 
 TEST(ParseRoutes, RoundaboutOrdinalFromTheExitNumber) {
@@ -236,8 +265,60 @@ TEST(ParseRoutes, RoundaboutOrdinalFromTheExitNumber) {
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r.value()[0].steps[0].text, std::string("Au rond-point, prenez la ") + c.ordinal + " sortie vers Avenue Foch")
         << c.exit;
-    EXPECT_EQ(r.value()[0].steps[0].turn, Turn::Right);
+    EXPECT_EQ(r.value()[0].steps[0].turn, Turn::Roundabout);
   }
+}
+
+// No more itineraries than the panel lists: the router's first three, in its order.
+TEST(ParseRoutes, AtMostTheItinerariesTheProgramShows) {
+  json routes = json::array();
+  for (int i = 1; i <= 5; ++i) routes.push_back({{"geometry", line(100 * i)}, {"duration", i}});
+  routes.insert(routes.begin(), json{{"geometry", {{"coordinates", {{2.35, 48.85}}}}}, {"duration", 0}});  // skipped
+  Result<std::vector<RouteInfo>> r = parse_routes({{"code", "Ok"}, {"routes", routes}});
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ(r.value().size(), max_itineraries);
+  for (size_t i = 0; i < max_itineraries; ++i) EXPECT_EQ(r.value()[i].duration, static_cast<double>(i + 1)) << i;
+}
+
+// A point of the geometry or a waypoint off the Earth makes the answer unreadable; the bounds themselves read.
+TEST(ParseRoutes, CoordinatesOffTheEarthAreUnreadable) {
+  struct Case {
+    json coordinates;
+    json waypoint;
+    bool readable;
+  } cases[] = {
+      {{{2.35, 48.85}, {2.36, 48.86}}, {2.35, 48.85}, true},
+      {{{180, 90}, {-180, -90}}, {-180, 90}, true},
+      {{{2.35, 48.85}, {180.5, 48.86}}, {2.35, 48.85}, false},
+      {{{2.35, -90.01}, {2.36, 48.86}}, {2.35, 48.85}, false},
+      {{{2.35, 48.85}, {2.36, 48.86}, {-200, 0}}, {2.35, 48.85}, false},
+      {{{2.35, 48.85}, {2.36, 48.86}}, {2.35, 95}, false},
+      {{{2.35, 48.85}, {2.36, 48.86}}, {720, 0}, false},
+      {{{2.35, 48.85}, {2.36, 48.86}}, {"2.35", "95"}, true},  // not a point: not read
+  };
+  for (const Case& c : cases) {
+    json answer = answer_with({{"geometry", {{"type", "LineString"}, {"coordinates", c.coordinates}}}, {"duration", 60}});
+    answer["waypoints"] = {{{"name", "A"}, {"location", {2.35, 48.85}}}, {{"name", "B"}, {"location", c.waypoint}}};
+    Result<std::vector<RouteInfo>> r = parse_routes(answer);
+    EXPECT_EQ(r.ok(), c.readable) << c.coordinates << " " << c.waypoint;
+    if (!r) {
+      EXPECT_EQ(r.error(), "réponse illisible");
+      EXPECT_EQ(r.kind(), FailureKind::Unusable);
+    }
+  }
+}
+
+// The router's texts are cut where they are read: a name of 20,000 characters leaves a step of a few
+// hundred, a summary keeps 255.
+TEST(ParseRoutes, LongTextsAreCutWhereTheyAreRead) {
+  const std::string huge(20'000, 'x');
+  json route = {{"geometry", line(100)},
+                {"legs", {{{"summary", huge}, {"steps", {step("turn", "left", huge, 10), step("depart", nullptr, huge, 0)}}}}}};
+  Result<std::vector<RouteInfo>> r = parse_routes(answer_with(route));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.value()[0].summary, std::string(254, 'x') + "…");
+  EXPECT_EQ(r.value()[0].steps[0].text, phrase(Turn::Left, std::string(254, 'x') + "…"));
+  EXPECT_EQ(r.value()[0].steps[1].text, "Partez sur " + std::string(254, 'x') + "…");
 }
 
 TEST(ParseRoutes, SpeedFromDistanceAndDurationWithinOneToThirtySix) {
@@ -338,6 +419,8 @@ TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
   const RouteInfo& info = r.value()[0];
   EXPECT_EQ(info.duration, 563351.6);
   EXPECT_EQ(info.summary, "京新高速, «Урал»");
+  // A road is named by its number, else its name; the exits of a roundabout and of a rotary, which their
+  // own steps told, are no steps of their own.
   struct Expected {
     std::string text;
     Turn turn;
@@ -346,16 +429,14 @@ TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
       {"Continuez sur 인삼로", Turn::Straight},
       {"Prenez la bretelle vers la route", Turn::SlightLeft},
       {"Continuez sur la route", Turn::Straight},
-      {"À l'embranchement, restez sur la route", Turn::SlightRight},
-      {"Insérez-vous sur 통영대전고속도로", Turn::SlightLeft},
+      {"À l'embranchement, restez à droite", Turn::SlightRight},
+      {"Insérez-vous sur 35", Turn::SlightLeft},
       {"Prenez la sortie vers la route", Turn::SlightRight},
       {phrase(Turn::Left, "la route"), Turn::Left},
-      {"Prenez la sortie vers la route", Turn::SlightRight},
-      {"Au rond-point, prenez la 1re sortie vers la route", Turn::Right},
-      {phrase(Turn::Right, "la route"), Turn::Right},
-      {"Continuez sur 连霍高速", Turn::Straight},
-      {"Au rond-point, prenez la 4e sortie vers Турлыханова/М38", Turn::Right},
-      {"Continuez sur Турлыханова/М38", Turn::Straight},
+      {"Prenez la sortie vers AH1", Turn::SlightRight},
+      {"Au rond-point, prenez la 1re sortie vers AH1", Turn::Roundabout},
+      {"Continuez sur G30", Turn::Straight},
+      {"Au rond-point, prenez la 4e sortie vers Турлыханова/М38", Turn::Roundabout},
       {"Vous êtes arrivé à destination", Turn::Arrive},
   };
   ASSERT_EQ(info.steps.size(), std::size(expected));
@@ -369,8 +450,13 @@ TEST(RouterSamples, ARealLongRouteWithRoundaboutsAndRotaries) {
     }
   }
   EXPECT_NEAR(info.steps[1].speed, 649.5 / 36, 1e-12);
-  EXPECT_EQ(info.steps[14].speed, 9);  // the arrival's duration is 0
-  EXPECT_EQ(info.steps[14].at, info.length);
+  EXPECT_NEAR(info.steps[9].speed, 24.8 / 2.2, 1e-12);  // the roundabout's own, not its exit's
+  EXPECT_EQ(info.steps[12].speed, 9);  // the arrival's duration is 0
+  EXPECT_EQ(info.steps[12].at, info.length);
+  // The exit's distance still counts: the step after it starts where it ends.
+  const double before_continue =
+      9956.7 + 649.5 + 805.9 + 254.2 + 522.5 + 29691.7 + 1321.2 + 2104.6 + 1987 + 24.8 + 13711.5;
+  EXPECT_NEAR(info.steps[10].at, before_continue * info.length / 314974.0, 1e-6 * info.length);
   EXPECT_NEAR(info.steps[1].at, 9956.7 * info.length / 314974.0, 1e-6 * info.length);
 }
 

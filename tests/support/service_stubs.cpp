@@ -24,9 +24,10 @@ double metres(double lon1, double lat1, double lon2, double lat2) {
   return 12742000.0 * std::asin(std::sqrt(s * s + std::cos(lat1 * rad) * std::cos(lat2 * rad) * t * t));
 }
 
-json place(const char* lat, const char* lon, const char* name, const char* display, const char* type) {
+json place(const char* lat, const char* lon, const char* name, const char* display, const char* category,
+           const char* type) {
   json p = {{"place_id", 100}, {"licence", "Data © OpenStreetMap contributors"}, {"osm_type", "way"},
-            {"lat", lat},      {"lon", lon},                                   {"category", "amenity"},
+            {"lat", lat},      {"lon", lon},                                   {"category", category},
             {"type", type},    {"place_rank", 30},                             {"importance", 0.5},
             {"display_name", display},
             {"boundingbox", {lat, lat, lon, lon}}};
@@ -41,15 +42,15 @@ json ServiceStubs::paris_places() {
       place("48.8606111", "2.337644", "Musée du Louvre",
             "Musée du Louvre, Rue de Rivoli, Quartier Saint-Germain-l'Auxerrois, Paris 1er Arrondissement, Paris, "
             "Île-de-France, France métropolitaine, 75001, France",
-            "museum"),
+            "tourism", "museum"),
       place("48.8529372", "2.3500501", "Cathédrale Notre-Dame de Paris",
             "Cathédrale Notre-Dame de Paris, 6, Parvis Notre-Dame - Place Jean-Paul II, Quartier Notre-Dame, Paris, "
             "Île-de-France, France",
-            "place_of_worship"),
+            "amenity", "place_of_worship"),
       place("48.8462217", "2.3371605", nullptr,
             "Jardin du Luxembourg, Rue de Médicis, Quartier de l'Odéon, Paris 6e Arrondissement, Paris, "
             "Île-de-France, France",
-            "park"),
+            "leisure", "park"),
   });
 }
 

@@ -215,8 +215,9 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   if (aborted) return Failure{cancelled_phrase};
   if (multi_failed) return Failure{client_failed_phrase};
   // A failing status says more than whatever went wrong with its body.
-  if (status >= 500 || (status >= 400 && !keep_client_errors)) return Failure{status_phrase(status)};
-  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_phrase};
+  if (status >= 500 || (status >= 400 && !keep_client_errors))
+    return Failure{status_phrase(status), FailureKind::Refused};
+  if (t.too_large || result == CURLE_FILESIZE_EXCEEDED) return Failure{too_large_phrase, FailureKind::Unusable};
   if (result != CURLE_OK) return Failure{transfer_phrase(result, status, options.timeout)};
   return HttpAnswer{status, std::move(t.body), answer_headers(easy)};
 }
