@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // What a frame needs from the window, passed in rather than reached for, so the whole interface runs
@@ -25,6 +26,8 @@ class Host {
   // Window commands.
   virtual void request_screenshot(CaptureCallback deliver) = 0;  // deliver may run after this frame
   virtual void close() = 0;
+  // Opens an http(s) address in the user's browser; never through a shell.
+  virtual void open_url(const std::string& url) = 0;
 
   // Texture factory: straight RGBA rows, top row first; linear filtering, clamped edges.
   virtual ImTextureID create_texture(const uint8_t* rgba, int width, int height) = 0;

@@ -3,11 +3,15 @@
 #define GL_GLEXT_PROTOTYPES
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -61,12 +65,28 @@ struct RepaintGate {
   }
 };
 
+// xdg-open with the address as its one argument, started without a shell and waited for on a thread of
+// its own, so that no child is left unreaped. Only http(s) addresses go.
+void open_in_browser(const std::string& url) {
+  if (!url.starts_with("https://") && !url.starts_with("http://")) return;
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+}
+
 class GlfwHost final : public Host {
  public:
   explicit GlfwHost(GLFWwindow* window) : window_(window), gate_(std::make_shared<RepaintGate>()) {}
 
   void request_screenshot(CaptureCallback deliver) override { pending_capture_ = std::move(deliver); }
   void close() override { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+  void open_url(const std::string& url) override { open_in_browser(url); }
 
   ImTextureID create_texture(const uint8_t* rgba, int width, int height) override {
     GLuint id = 0;
@@ -290,7 +310,13 @@ std::optional<std::string> run_window(const WindowOptions& options,
     ImGui_ImplGlfw_NewFrame();
     // A staged scene must not depend on the machine's load: there the interface's clock, the toolkit's
     // own included, is the frame count × 1/60 s from the first frame.
-    if (options.screenshot_run) io.DeltaTime = 1.0f / 60.0f;
+    if (options.screenshot_run) {
+      io.DeltaTime = 1.0f / 60.0f;
+      // A staged scene is not the pointer's: wherever the X server left it, nothing is hovered or pressed.
+      io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+      for (bool& down : io.MouseDown) down = false;
+      io.MouseWheel = io.MouseWheelH = 0;
+    }
     ImGui::NewFrame();
     const double now = options.screenshot_run ? static_cast<double>(frames_shown) / 60.0 : glfwGetTime();
     ++frames_shown;

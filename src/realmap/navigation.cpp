@@ -88,6 +88,7 @@ std::string RealMap::nav_arrival_time() const {
 
 void RealMap::start_nav() {
   if (selected >= routes_.size()) return;
+  place_back.reset();
   nav = Nav{routes_[selected], dest ? dest->name : std::string(), 0.0, clock, 0.0f, {}, itinerary_key(selected), {}};
   follow = true;
   zoom = 16.5;
@@ -98,7 +99,7 @@ void RealMap::start_nav() {
 }
 
 void RealMap::stop_nav() {
-  me = car_position();
+  move_position(car_position());
   nav.reset();
   if (reroute_pending) routing = reroute_pending = false;  // its answer is for a drive that is over
   clear_routes();
@@ -152,7 +153,7 @@ void RealMap::nav_step(float sim_dt) {
   if (n.progress >= n.route.length) {
     arrival = "Vous êtes arrivé : " + n.dest_name + " · " + fmt_dist(static_cast<float>(n.route.length)) + " en " +
               fmt_dur(static_cast<float>(clock - n.started)) + " · +5 points";
-    me = point_at(n.route, n.route.length).pos;
+    move_position(point_at(n.route, n.route.length).pos);
     nav.reset();
     clear_routes();
     session.arrived();

@@ -14,6 +14,9 @@ void RealMap::choose_shortcut(size_t index) {
   city = index;
   me = world_from_lon_lat(c.lon, c.lat);
   origin_label = "Centre de " + std::string(c.name);
+  status.reset();
+  route_error.reset();
+  place_back.reset();
   view_center = me;
   zoom = 13;
   clear_routes();
@@ -69,9 +72,13 @@ void RealMap::wheel_zoom(float notches, ImVec2 anchor) {
   }
 }
 
-void RealMap::set_position(WorldPoint point) {
+void RealMap::move_position(WorldPoint point) {
   me = point;
   origin_label = "ma position";
+}
+
+void RealMap::set_position(WorldPoint point) {
+  move_position(point);
   clear_routes();
   drop_route();
 }
@@ -79,4 +86,14 @@ void RealMap::set_position(WorldPoint point) {
 void RealMap::route_to_point(WorldPoint point) {
   set_place(picked_point(point));
   request_route(*place);
+}
+
+void RealMap::go_back_to_place() {
+  if (!place_back) return;
+  PlaceBack back = std::move(*place_back);
+  place_back.reset();
+  set_place(std::move(back.place));
+  dest = std::move(back.dest);
+  set_routes(std::move(back.routes));
+  selected = std::min(back.selected, routes_.empty() ? 0 : routes_.size() - 1);
 }

@@ -56,6 +56,9 @@ void RealMap::drop_route() {
 void RealMap::set_place(std::optional<PlaceHit> next) {
   naming = false;
   drop_route();
+  // An error line belongs to what it was asked about: another place, another line.
+  route_error.reset();
+  status.reset();
   place = std::move(next);
 }
 
@@ -104,6 +107,7 @@ void RealMap::apply(SearchResp& r) {
   if (r.seq != seq || !searching) return;
   searching = false;
   if (!r.result) {
+    hits.clear();  // the older results do not answer the new text
     status = search_failure_line(r.result.failure());
   } else if (!r.result.value().empty()) {
     std::vector<WorldPoint> pts;
@@ -111,6 +115,7 @@ void RealMap::apply(SearchResp& r) {
     fit_view(pts);
     hits = std::move(r.result.value());
     hits_answer = r.seq;
+    status.reset();
   } else {
     status = "Aucun résultat. Essayez une autre adresse.";
     hits.clear();
@@ -141,6 +146,8 @@ void RealMap::apply(RoutesResp& r) {
     return;
   }
   set_routes(std::move(r.result.value()));
+  route_error.reset();
+  place_back.reset();  // the itineraries a click dropped are asked again, not restored
   itinerary_reports(routes_);
   std::vector<WorldPoint> pts;
   for (const RouteInfo& route : routes_) pts.insert(pts.end(), route.points.begin(), route.points.end());

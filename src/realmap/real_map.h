@@ -61,7 +61,7 @@ struct RealMap {
   Sender<Resp> tx;
   Receiver<Resp> rx;
   std::vector<Resp> inbox;  // this frame's answers, drained from rx
-  std::string origin_label = "Ma position";
+  std::string origin_label = "ma position";  // what the position is called inside "À … de …"
   std::string query;
   std::vector<PlaceHit> hits;
   uint64_t hits_answer = 0;  // the number of the search answer the results came in
@@ -72,6 +72,14 @@ struct RealMap {
   std::optional<std::string> route_error;
   std::optional<Nav> nav;
   std::optional<std::string> arrival;
+  // The place a click on the map replaced while its itineraries were listed, kept as it was.
+  struct PlaceBack {
+    PlaceHit place;
+    std::vector<RouteInfo> routes;
+    size_t selected = 0;
+    std::optional<PlaceHit> dest;
+  };
+  std::optional<PlaceBack> place_back;
   ArrivalFrom arrival_from = ArrivalFrom::SimulatedDay;
   std::function<double()> time_of_day = local_time_of_day;  // for ArrivalFrom::LocalTime
   SteadyArrival steady_arrival;                           // what the drive shows, in local time
@@ -135,6 +143,8 @@ struct RealMap {
   void pan_view(ImVec2 drag);                     // by a drag of screen points; stops following
   void wheel_zoom(float notches, ImVec2 anchor);  // the world point under the screen point `anchor` stays put
   void set_position(WorldPoint point);            // "Définir comme ma position": the itineraries are dropped
+  void move_position(WorldPoint point);           // the position moves (a drive, a stop): "ma position"
+  void go_back_to_place();                        // "← Retour à …": the place and itineraries as they were
   void route_to_point(WorldPoint point);          // "Itinéraire vers ce lieu": the point becomes the place, routed to
   // Unless typing: "+"/"=", "−"/"-" zoom by one level; Escape closes the context menu, the report menu or
   // the place's card, one per press, topmost first.

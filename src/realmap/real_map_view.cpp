@@ -45,6 +45,7 @@ constexpr Rgba pin_dot = rgb(120, 20, 20);
 constexpr Rgba marker_halo = {6, 20, 41, 46};
 constexpr Rgba attribution_text = rgb(60, 60, 60);
 constexpr Rgba attribution_fill = {200, 200, 200, 200};
+constexpr double copied_toast_seconds = 2.0;
 
 struct Projection {
   double cx, cy;  // centre of the map rectangle
@@ -237,11 +238,25 @@ void draw_hovered_card(ImDrawList* dl, const RealMap& rm, const Palette& pal, co
 
 // The attribution, whatever the night setting; then, while most of the view's tiles failed, when they
 // are asked for again, at the top centre.
+const char* attribution_text_of(const RealMap& rm) {
+  return rm.satellite ? "Imagerie © Esri · Itinéraires © OSRM / OpenStreetMap"
+                      : "© les contributeurs d'OpenStreetMap · Itinéraires OSRM";
+}
+
+// The attribution's box at the map's bottom-right corner; a click there opens the provider's page.
+ScreenRect attribution_box(const RealMap& rm) {
+  const ImVec2 ts = text_size(attribution_text_of(rm), 11);
+  return ScreenRect{rm.map_rect.max - ts - ImVec2(12, 6), rm.map_rect.max};
+}
+
+// Where the tiles' provider says who made them.
+const char* attribution_url(const RealMap& rm) {
+  return rm.satellite ? "https://www.esri.com/" : "https://www.openstreetmap.org/copyright";
+}
+
 void draw_notices(ImDrawList* dl, const RealMap& rm, const Palette& pal) {
-  const char* text = rm.satellite ? "Imagerie © Esri · Itinéraires © OSRM / OpenStreetMap"
-                                  : "© les contributeurs d'OpenStreetMap · Itinéraires OSRM";
-  ImVec2 ts = text_size(text, 11);
-  ImVec2 b0 = rm.map_rect.max - ts - ImVec2(12, 6);
+  const char* text = attribution_text_of(rm);
+  const ImVec2 b0 = attribution_box(rm).min;
   dl->AddRectFilled(b0, rm.map_rect.max, to_imu32(attribution_fill));
   paint_text(dl, b0 + ImVec2(6, 3), 11, attribution_text, text);
   probe_text(text);
@@ -252,9 +267,16 @@ void draw_notices(ImDrawList* dl, const RealMap& rm, const Palette& pal) {
 // [SECTION] Click
 //-----------------------------------------------------------------------------
 
-// A click: a result pin first, otherwise a picked point named by reverse geocoding.
-void click(RealMap& rm, const Projection& pr, const MapInput& in) {
-  if (!(in.primary_click && !rm.nav && in.pointer_known)) return;
+// A click: the attribution opens its provider's page; then a result pin, otherwise a picked point named
+// by reverse geocoding.
+void click(RealMap& rm, const Projection& pr, const MapInput& in, Host& host) {
+  if (!(in.primary_click && in.pointer_known)) return;
+  const ScreenRect box = attribution_box(rm);
+  if (in.pointer.x >= box.min.x && in.pointer.y >= box.min.y && in.pointer.x < box.max.x && in.pointer.y < box.max.y) {
+    host.open_url(attribution_url(rm));
+    return;
+  }
+  if (rm.nav) return;
   std::optional<size_t> hit;
   for (size_t i = 0; i < rm.hits.size(); ++i)
     if (distance(in.pointer, pr.screen(rm.hits[i].pos) + ImVec2(0, -20)) < 18) hit = i;
@@ -288,15 +310,24 @@ const PlaceHit* named_place_at(const RealMap& rm, const Projection& pr, WorldPoi
 }
 
 // The place's name with its address line, as its card shows them one under the other.
-void copy_address(const PlaceHit& place) {
+void copy_address(Session& session, const PlaceHit& place) {
   std::string text = place.name;
   if (!place.detail.empty()) text.append(", ").append(place.detail);
   ImGui::SetClipboardText(text.c_str());
+  session.toast("Adresse copiée", colors::success_green, copied_toast_seconds);
+}
+
+// OpenStreetMap's page for telling what is wrong on the map, at the point and the view's level.
+std::string fix_the_map_url(WorldPoint w, double zoom) {
+  char url[160];
+  std::snprintf(url, sizeof url, "https://www.openstreetmap.org/fixthemap?lat=%.6f&lon=%.6f&zoom=%d", lat_of(w),
+                lon_of(w), static_cast<int>(std::clamp(std::round(zoom), min_zoom_level, max_zoom_level)));
+  return url;
 }
 
 // The "real-map-menu" popup, acting on the point under the last secondary click. The copies come after
 // the entries that act on the point, before the separator that ends their group.
-void context_menu(RealMap& rm, const Projection& pr) {
+void context_menu(RealMap& rm, const Projection& pr, Host& host) {
   if (!ImGui::BeginPopup("real-map-menu")) return;
   const WorldPoint w = rm.menu_point;
   if (!rm.nav) {
@@ -312,16 +343,22 @@ void context_menu(RealMap& rm, const Projection& pr) {
     probe_item("Définir comme ma position");
     if (ImGui::Button("Copier les coordonnées")) {
       copy_coordinates(w);
+      rm.session.toast("Coordonnées copiées", colors::success_green, copied_toast_seconds);
       ImGui::CloseCurrentPopup();
     }
     probe_item("Copier les coordonnées");
     if (const PlaceHit* named = named_place_at(rm, pr, w)) {
       if (ImGui::Button("Copier l'adresse")) {
-        copy_address(*named);
+        copy_address(rm.session, *named);
         ImGui::CloseCurrentPopup();
       }
       probe_item("Copier l'adresse");
     }
+    if (ImGui::Button("Signaler une erreur sur la carte")) {
+      host.open_url(fix_the_map_url(w, rm.zoom));
+      ImGui::CloseCurrentPopup();
+    }
+    probe_item("Signaler une erreur sur la carte");
     ImGui::Separator();
   }
   if (std::optional<ReportKind> kind = report_here_menu(true)) rm.add_my_report(*kind, w);
@@ -352,6 +389,6 @@ void RealMap::map(const Palette& pal, Host& host) {
   draw_notices(dl, *this, pal);
   dl->PopClipRect();
 
-  click(*this, pr, in);
-  context_menu(*this, pr);
+  click(*this, pr, in, host);
+  context_menu(*this, pr, host);
 }

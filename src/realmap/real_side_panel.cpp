@@ -94,8 +94,15 @@ void city_row(RealMap& rm, const Palette& pal) {
 void search_row(RealMap& rm, const Palette& pal, ResultKeys& keys) {
   if (keys.escape()) rm.clear_search();  // before the field, which shows it this very frame
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-  bool enter = text_field("##real-query", "Rechercher une adresse, un lieu…", rm.query, ctrl_shortcut('F'),
+  // Enter lets go of the toolkit's field; it takes the keyboard back at once, so that ↓, ↑ and Enter work
+  // on the results that arrive and typing goes on in the field.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID refocus = ImGui::GetID("real-query-refocus");
+  const bool take_back = storage->GetBool(refocus);
+  storage->SetBool(refocus, false);
+  bool enter = text_field("##real-query", "Rechercher une adresse, un lieu…", rm.query, ctrl_shortcut('F') || take_back,
                           ImGuiInputTextFlags_EnterReturnsTrue);
+  if (enter) storage->SetBool(refocus, true);
   keys.after_field();
   probe_item("real-query");
   bool search = ImGui::Button("Rechercher");
@@ -177,6 +184,12 @@ void place_card(RealMap& rm, const Palette& pal) {
   probe_item("Fermer");
   if (route) rm.request_route(PlaceHit(p));
   if (close) rm.close_place();
+  if (rm.place_back && !rm.nav) {
+    const Text back = cat("← Retour à ", clip_text(rm.place_back->place.name, 40, default_text_size,
+                                                   ImGui::GetContentRegionAvail().x - 24));
+    if (ImGui::Button(back.c_str())) rm.go_back_to_place();
+    probe_item(back);
+  }
 }
 
 //-----------------------------------------------------------------------------

@@ -29,6 +29,8 @@ void RealMap::do_search() {
 
 void RealMap::reverse(WorldPoint point) {
   const double lat = lat_of(point), lon = lon_of(point);
+  // The place left with its itineraries stays one step back ("← Retour à …").
+  if (place && !routes_.empty()) place_back = PlaceBack{*place, routes_, selected, dest};
   set_place(picked_point(point));
   clear_routes();
   const uint64_t number = begin_request();

@@ -155,6 +155,25 @@ class RealResults : public ::testing::Test, public StandInApp {
   }
 };
 
+// Enter searches and the field keeps the keyboard: the arrows move through the results that arrive, and
+// what is typed next goes on in the field, without a click on it.
+TEST_F(RealResults, TheFieldKeepsTheKeyboardAfterEnter) {
+  ASSERT_TRUE(click("real-query"));
+  ui.type("musée");
+  run();
+  key(ImGuiKey_Enter);
+  ASSERT_TRUE(run_until([&] { return rm().hits.size() == 3; }));
+  run();
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+  key(ImGuiKey_DownArrow);
+  EXPECT_EQ(lit(), "1");
+  key(ImGuiKey_DownArrow);
+  EXPECT_EQ(lit(), "2");
+  ui.type(" d");
+  run();
+  EXPECT_EQ(rm().query, "musée d");
+}
+
 TEST_F(RealResults, DownAndUpMoveTheHighlightAndEnterSelectsThatResult) {
   search_with_enter();
   EXPECT_EQ(lit(), "");
@@ -185,6 +204,8 @@ TEST_F(RealResults, DownAndUpMoveTheHighlightAndEnterSelectsThatResult) {
 TEST_F(RealResults, AnAnswerReplacingTheListForgetsTheHighlight) {
   search_with_enter();
   stubs.hold_search(true);
+  ui.type(" d");  // a text not asked yet, which the geocoder answers, not the run's memory
+  run();
   key(ImGuiKey_Enter);  // a second search, held by the geocoder
   ASSERT_TRUE(rm().searching);
   ASSERT_TRUE(click("real-query"));
@@ -193,6 +214,8 @@ TEST_F(RealResults, AnAnswerReplacingTheListForgetsTheHighlight) {
   stubs.hold_search(false);
   ASSERT_TRUE(run_until([&] { return !rm().searching; }));
   EXPECT_EQ(lit(), "");
+  ui.type("e");
+  run();
   key(ImGuiKey_Enter);
   EXPECT_FALSE(rm().place);
   EXPECT_TRUE(rm().searching);
@@ -204,6 +227,8 @@ TEST_F(RealResults, AnAnswerReplacingTheListForgetsTheHighlight) {
 
 TEST_F(RealResults, EnterWithNoHighlightSearchesAgain) {
   search_with_enter();
+  ui.type(" d");  // a text not asked yet: the same one is answered from the run's memory
+  run();
   key(ImGuiKey_Enter);
   EXPECT_TRUE(rm().searching);
   EXPECT_FALSE(rm().place);

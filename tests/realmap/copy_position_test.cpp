@@ -135,4 +135,22 @@ TEST_F(CopyPosition, NoCopiesDuringADrive) {
   EXPECT_FALSE(ui.probe.items.count("Copier l'adresse"));
 }
 
+// Each copy says it was made; the map's error page opens at the point, in the browser.
+TEST_F(CopyPosition, CopiesConfirmAndTheMapsErrorPageOpensAtThePoint) {
+  open_menu_at(map_point(-150, 90));
+  ASSERT_TRUE(click("Copier les coordonnées"));
+  run();
+  ASSERT_FALSE(rm().session.toasts().empty());
+  EXPECT_EQ(rm().session.toasts().back().text, "Coordonnées copiées");
+
+  open_menu_at(map_point(40, -60));
+  rm().menu_point = world_from_lon_lat(2.294481, 48.858370);
+  rm().zoom = 16.4;
+  run();
+  ASSERT_TRUE(click("Signaler une erreur sur la carte"));
+  ASSERT_EQ(ui.host.opened_urls.size(), 1u);
+  EXPECT_EQ(ui.host.opened_urls[0], "https://www.openstreetmap.org/fixthemap?lat=48.858370&lon=2.294481&zoom=16");
+  EXPECT_TRUE(stubs.requests_to("/reverse").empty());
+}
+
 }  // namespace

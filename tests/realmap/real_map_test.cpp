@@ -16,6 +16,7 @@
 #include "services/route_geometry.h"
 #include "support/app_ui.h"
 #include "support/headless_ui.h"
+#include "support/meridian_route.h"
 #include "support/service_stubs.h"
 
 namespace {
@@ -126,7 +127,7 @@ TEST_F(RealMapUi, AResultRowSelectsThePlaceAndEffacerEmptiesTheList) {
   run();
   EXPECT_TRUE(shows("musée"));
   EXPECT_TRUE(shows("Rue de Rivoli, Quartier Saint-Germain-l'Auxerrois, Paris 1er Arrondissement, Paris"));
-  EXPECT_TRUE(any_text(std::regex("À [0-9]+,[0-9] km de Ma position"))) << "no distance line";
+  EXPECT_TRUE(any_text(std::regex("À [0-9]+,[0-9] km de ma position"))) << "no distance line";
 
   ASSERT_TRUE(click("Effacer"));
   EXPECT_TRUE(rm().hits.empty());
@@ -383,6 +384,79 @@ TEST_F(RealMapUi, TheWheelZoomsAboutThePointerBetweenThreeAndNineteen) {
   ui.wheel(1);
   run();
   EXPECT_NEAR(rm().zoom, 3 + std::log2(std::exp(0.003 * 50)), 1e-9);  // one notch counts as 50 points
+}
+
+// An error line belongs to the request that made it: another place takes it away, and so does a later
+// itinerary that comes.
+TEST_F(RealMapUi, AnItineraryErrorGoesWithItsPlace) {
+  stubs.set_raw("/routed-car/", R"({"code":"NoRoute","message":"Impossible route between points"})", 400);
+  search_and_wait();
+  ASSERT_TRUE(click("Musée du Louvre"));
+  ASSERT_TRUE(click("Itinéraire"));
+  ASSERT_TRUE(run_until([&] { return !rm().routing; }));
+  run();
+  ASSERT_TRUE(rm().route_error);
+  click_at(map_centre() + ImVec2(-120, 80));  // another place
+  run();
+  EXPECT_FALSE(rm().route_error);
+  EXPECT_FALSE(any_text(std::regex("Itinéraire impossible.*")));
+}
+
+// A plain click on the map while itineraries are listed picks the point, and keeps the place left behind
+// one step back: "← Retour à" restores it with its itineraries as they were, without asking the router.
+TEST_F(RealMapUi, AStrayClickCanBeUndoneWithRetour) {
+  route_to_first_result();
+  run();
+  ASSERT_TRUE(click("itinerary 1"));
+  const size_t asked = stubs.requests_to("/routed-car/").size();
+  const std::vector<RouteInfo> listed = rm().routes();
+  click_at(map_centre() + ImVec2(-150, 100));
+  run();
+  ASSERT_TRUE(rm().place);
+  EXPECT_EQ(rm().place->name, "Lieu sélectionné");
+  EXPECT_TRUE(rm().routes().empty());
+  ASSERT_TRUE(click("← Retour à Musée du Louvre"));
+  run();
+  ASSERT_TRUE(rm().place);
+  EXPECT_EQ(rm().place->name, "Musée du Louvre");
+  ASSERT_EQ(rm().routes().size(), listed.size());
+  EXPECT_EQ(rm().routes()[1].points, listed[1].points);
+  EXPECT_EQ(rm().selected, 1u);
+  EXPECT_EQ(stubs.requests_to("/routed-car/").size(), asked);
+  EXPECT_FALSE(ui.probe.items.count("← Retour à Musée du Louvre"));
+}
+
+// "À … de …" names where the position is now: after a city shortcut and a drive from it, "ma position".
+TEST_F(RealMapUi, TheDistanceLineNamesThePositionWhereItIsNow) {
+  rm().choose_shortcut(1);
+  EXPECT_EQ(rm().origin_label, "Centre de Lyon");
+  rm().set_routes({meridian_route(2000)});
+  rm().start_nav();
+  rm().nav->progress = 800;
+  rm().stop_nav();
+  click_at(map_centre() + ImVec2(100, 0));
+  run();
+  EXPECT_TRUE(any_text(std::regex("À [0-9,]+ k?m de ma position"))) << "no distance line";
+  EXPECT_FALSE(any_text(std::regex(".*Centre de Lyon.*")));
+}
+
+// The attribution opens its provider's copyright page when clicked, and picks no place.
+TEST_F(RealMapUi, TheAttributionOpensTheProvidersPage) {
+  run();
+  const ScreenRect box = ui.probe.items.count("© les contributeurs d'OpenStreetMap · Itinéraires OSRM")
+                             ? ui.probe.items.at("© les contributeurs d'OpenStreetMap · Itinéraires OSRM")
+                             : ScreenRect{rm().map_rect.max - ImVec2(60, 10), rm().map_rect.max};
+  click_at(ImVec2(rm().map_rect.max.x - 20, rm().map_rect.max.y - 6));
+  run();
+  ASSERT_EQ(ui.host.opened_urls.size(), 1u) << box.min.x;
+  EXPECT_EQ(ui.host.opened_urls[0], "https://www.openstreetmap.org/copyright");
+  EXPECT_FALSE(rm().place);
+  rm().satellite = true;
+  run();
+  click_at(ImVec2(rm().map_rect.max.x - 20, rm().map_rect.max.y - 6));
+  run();
+  ASSERT_EQ(ui.host.opened_urls.size(), 2u);
+  EXPECT_EQ(ui.host.opened_urls[1], "https://www.esri.com/");
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST(LyingAnswers, SearchGivesTheNoResultOrErrorLine) {
     m.search("Louvre");
     ASSERT_TRUE(m.drain_until([&] { return !m.rm.searching; })) << c.body;
     EXPECT_EQ(m.rm.status, c.status) << c.body;
-    // An error keeps the previous results; an answer without usable results empties them.
-    EXPECT_EQ(m.rm.hits.size(), c.status.starts_with("Recherche impossible") ? 1u : 0u) << c.body;
+    // The previous results do not answer the new text, whether it failed or found nothing.
+    EXPECT_TRUE(m.rm.hits.empty()) << c.body;
   }
 }
 

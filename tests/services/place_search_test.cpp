@@ -476,16 +476,18 @@ TEST_F(Answers, SearchResultsReplaceTheListAndFitTheView) {
   EXPECT_LT(rm.zoom, 13);
 }
 
-TEST_F(Answers, AFailedSearchKeepsTheResultsAndAnEmptyOneClearsThem) {
+// The results belong to their query: a newer search that fails lists none of the older ones under its text.
+TEST_F(Answers, AFailedOrEmptySearchClearsTheOlderResults) {
   rm.seq = 3;
   rm.hits = two;
   rm.searching = true;
   post(SearchResp{Failure{"Couldn't connect to server"}, 3});
   EXPECT_FALSE(rm.searching);
   EXPECT_EQ(rm.status, "Recherche impossible (Couldn't connect to server). Vérifiez la connexion internet.");
-  EXPECT_EQ(rm.hits.size(), 2u);
+  EXPECT_TRUE(rm.hits.empty());
 
   const WorldPoint centre = rm.view_center;
+  rm.hits = two;
   rm.searching = true;
   post(SearchResp{std::vector<PlaceHit>{}, 3});
   EXPECT_EQ(rm.status, "Aucun résultat. Essayez une autre adresse.");

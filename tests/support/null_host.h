@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/host.h"
@@ -28,11 +29,13 @@ class NullHost final : public Host {
   int stray_releases = 0;  // releases of a texture that was not live
   int close_requests = 0;
   std::vector<CaptureCallback> screenshot_requests;
+  std::vector<std::string> opened_urls;
   // Other threads may call the handle after this host is gone, so it counts into a shared counter.
   std::shared_ptr<std::atomic<int>> handle_repaints = std::make_shared<std::atomic<int>>(0);
 
   void request_screenshot(CaptureCallback deliver) override { screenshot_requests.push_back(std::move(deliver)); }
   void close() override { ++close_requests; }
+  void open_url(const std::string& url) override { opened_urls.push_back(url); }
   ImTextureID create_texture(const uint8_t* rgba, int width, int height) override;
   void release_texture(ImTextureID texture) override;
   std::function<void()> repaint_handle() override {
