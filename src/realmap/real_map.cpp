@@ -32,12 +32,8 @@ size_t fastest_itinerary(const std::vector<RouteInfo>& routes) {
 
 uint64_t RealMap::begin_request() {
   searching = routing = naming = reroute_pending = false;
-  newest->store(++seq);
-  return seq;
-}
-
-std::function<bool()> RealMap::still_newest(uint64_t number) const {
-  return [newest = newest, number] { return newest->load() == number; };
+  abandon_stale_requests();
+  return ++seq;
 }
 
 void RealMap::drop_requests() {
@@ -137,7 +133,8 @@ void RealMap::apply(RoutesResp& r) {
       return;
     }
     if (demo_pending) demo_failed = true;  // still pending: a later itinerary starts it
-    route_error = "Itinéraire impossible : " + r.result.error();
+    route_error = r.result.kind() == FailureKind::Saturated ? r.result.error()
+                                                            : "Itinéraire impossible : " + r.result.error();
     return;
   }
   if (reroute_pending) {
@@ -197,6 +194,7 @@ bool RealMap::ui(const FrameContext& frame, const Palette& palette, float dt) {
 
   overlays(palette);
   map_keys();
+  abandon_stale_requests();  // what this frame dropped (another place, the drive stopped) stops now
 
   return back;
 }

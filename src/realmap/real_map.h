@@ -22,8 +22,10 @@
 #include "realmap/route_drawing.h"
 #include "realmap/steady_arrival.h"
 #include "services/channel.h"
+#include "services/jobs.h"
 #include "realmap/nav.h"
 #include "services/place_hit.h"
+#include "services/recent_answers.h"
 #include "services/resp.h"
 #include "services/route_info.h"
 #include "services/service_config.h"
@@ -105,8 +107,14 @@ struct RealMap {
   bool routing = false;
   bool naming = false;  // the reverse lookup of the provisional `place`
   bool reroute_pending = false;
-  // `seq` as the request threads see it: one overtaken while it waits for its turn is never sent.
-  std::shared_ptr<std::atomic<uint64_t>> newest = std::make_shared<std::atomic<uint64_t>>(0);
+  // The stop flags of the latest search, reverse lookup and route request, each set as soon as its flag
+  // above is clear (abandon_stale_requests): a request that can no longer apply is never sent, or aborted.
+  RequestCancel search_request, reverse_request, route_request;
+  // Answers kept for the same question asked again in the run: searches by their text, reverse lookups by
+  // their URL (the point to 6 decimals). Request threads fill them.
+  std::shared_ptr<RecentAnswers<std::vector<PlaceHit>>> search_memory =
+      std::make_shared<RecentAnswers<std::vector<PlaceHit>>>();
+  std::shared_ptr<RecentAnswers<std::string>> reverse_memory = std::make_shared<RecentAnswers<std::string>>();
   bool report_menu_open = false;
   bool show_steps = false;
   bool demo_pending = false;
@@ -161,7 +169,7 @@ struct RealMap {
 
   // Requests and what they were asked about (real_map.cpp).
   uint64_t begin_request();          // a new request number; every older request is overtaken
-  std::function<bool()> still_newest(uint64_t number) const;  // for a request thread waiting its turn
+  void abandon_stale_requests();     // cancels each request whose flag is clear (requests.cpp)
   void drop_requests();              // nothing in flight applies any more (another city)
   void drop_route();                 // the start or the destination changed: the itineraries in flight are stale
   void set_place(std::optional<PlaceHit> next);  // selects or closes the place, dropping what was asked about the old one

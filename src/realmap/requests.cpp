@@ -11,8 +11,40 @@
 #include "services/place_search.h"
 #include "services/route_geometry.h"
 #include "services/route_service.h"
+#include "services/service_pause.h"
 
 // The requests of the real map: each takes a number, runs on its own thread and answers through the channel.
+// A request that can no longer apply is cancelled at once (abandon_stale_requests); a question asked already
+// in the run is answered from memory, and a paused service is not asked at all: the answer says when it may
+// be, and the user asks again then.
+
+namespace {
+
+// A request to the geocoder or the router: compressed answers, and the request's own stop flag.
+HttpOptions json_request(const RequestCancel& cancel) {
+  HttpOptions options;
+  options.cancel = cancel.flag();
+  options.accept_compressed = true;
+  return options;
+}
+
+// For a request waiting for its turn: whether it can still apply.
+std::function<bool()> still_wanted(RequestCancel cancel) {
+  return [cancel] { return !cancel.cancelled(); };
+}
+
+// The failure of a request its service's pause kept from being sent, or that the service refused.
+Failure saturated(PausedService service, double seconds) {
+  return Failure{saturated_line(service, seconds), FailureKind::Saturated};
+}
+
+}  // namespace
+
+void RealMap::abandon_stale_requests() {
+  if (!searching) search_request.cancel();
+  if (!naming) reverse_request.cancel();
+  if (!routing) route_request.cancel();
+}
 
 void RealMap::do_search() {
   const std::string trimmed(trim(query));
@@ -20,11 +52,27 @@ void RealMap::do_search() {
   const uint64_t number = begin_request();
   searching = true;
   status.reset();
+  if (std::optional<std::vector<PlaceHit>> known = search_memory->find(trimmed)) {
+    tx.send(SearchResp{std::move(*known), number});
+    return;
+  }
+  if (std::optional<double> left = pause_left(services.geocoder)) {
+    tx.send(SearchResp{saturated(PausedService::Search, *left), number});
+    return;
+  }
+  search_request = RequestCancel{};
   const std::string url = search_url(services.geocoder, trimmed, view_center);
-  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
-    if (!wait_turn(service, wanted)) return SearchResp{Failure{cancelled_phrase}, number};
-    return SearchResp{places_from_answer(http_get(url)), number};
-  });
+  spawn_job(tx, repaint,
+            [url, number, service = services.geocoder, cancel = search_request, memory = search_memory,
+             text = trimmed]() -> Resp {
+              if (!wait_turn(service, still_wanted(cancel))) return SearchResp{Failure{cancelled_phrase}, number};
+              Result<std::vector<PlaceHit>> found = places_from_answer(http_get(url, json_request(cancel)));
+              if (found)
+                memory->remember(text, found.value());
+              else if (std::optional<double> left = pause_left(url))
+                return SearchResp{saturated(PausedService::Search, *left), number};
+              return SearchResp{std::move(found), number};
+            });
 }
 
 void RealMap::reverse(WorldPoint point) {
@@ -36,10 +84,24 @@ void RealMap::reverse(WorldPoint point) {
   const uint64_t number = begin_request();
   naming = true;
   const std::string url = reverse_url(services.geocoder, lat, lon);
-  spawn_job(tx, repaint, [url, number, service = services.geocoder, wanted = still_newest(number)]() -> Resp {
-    if (!wait_turn(service, wanted)) return ReverseResp{std::nullopt, number};
-    return ReverseResp{label_from_answer(http_get(url)), number};
-  });
+  // A point named already, or a paused geocoder: the answer at once, and no request. A failed lookup
+  // is silent.
+  if (std::optional<std::string> known = reverse_memory->find(url)) {
+    tx.send(ReverseResp{std::move(known), number});
+    return;
+  }
+  if (pause_left(url)) {
+    tx.send(ReverseResp{std::nullopt, number});
+    return;
+  }
+  reverse_request = RequestCancel{};
+  spawn_job(tx, repaint,
+            [url, number, service = services.geocoder, cancel = reverse_request, memory = reverse_memory]() -> Resp {
+              if (!wait_turn(service, still_wanted(cancel))) return ReverseResp{std::nullopt, number};
+              std::optional<std::string> label = label_from_answer(http_get(url, json_request(cancel)));
+              if (label) memory->remember(url, *label);
+              return ReverseResp{std::move(label), number};
+            });
 }
 
 void RealMap::select_place(const PlaceHit& hit) {
@@ -73,12 +135,21 @@ void RealMap::request_route(const PlaceHit& destination) {
   const WorldPoint start = nav ? point_at(nav->route, nav->progress).pos : me;
   dest = destination;
   const std::string url = route_url(services.router, mode, start, destination.pos);
+  if (std::optional<double> left = pause_left(url)) {
+    tx.send(RoutesResp{saturated(PausedService::Routes, *left), number});
+    return;
+  }
+  route_request = RequestCancel{};
   Sender<Resp> sender = tx;
   // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
-  start_background([url, number, sender, service = services.router, wanted = still_newest(number)] {
-    if (!wait_turn(service, wanted))
+  start_background([url, number, sender, service = services.router, cancel = route_request] {
+    if (!wait_turn(service, still_wanted(cancel))) {
       sender.send(RoutesResp{Failure{cancelled_phrase}, number});
-    else
-      sender.send(RoutesResp{routes_from_answer(http_get_with_status(url)), number});
+      return;
+    }
+    Result<std::vector<RouteInfo>> found = routes_from_answer(http_get_with_status(url, json_request(cancel)));
+    if (!found)
+      if (std::optional<double> left = pause_left(url)) found = saturated(PausedService::Routes, *left);
+    sender.send(RoutesResp{std::move(found), number});
   });
 }

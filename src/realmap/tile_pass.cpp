@@ -10,6 +10,7 @@
 #include "kit/widgets.h"
 #include "kit/imgui_color.h"
 #include "realmap/tiles.h"
+#include "services/service_pause.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void TileLayer::release_all(Host& host) {
 void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
                            double now) {
   now_ = now;
+  note_pauses();
   // Level and scale.
   const int z = static_cast<int>(std::clamp(std::isnan(zoom) ? 2.0 : std::round(zoom), 2.0, 19.0));
   const double n = std::ldexp(1.0, z);
@@ -179,8 +181,30 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
   }
 
   note_outage();
+  // The host of the layer shown is paused: its line, while the view lacks a tile.
+  const std::optional<double>& pause = host_pause_left_[satellite && !shared_host_ ? 1 : 0];
+  const bool lacking = pause && std::any_of(cells_.begin(), cells_.end(), [this](const Cell& c) {
+                         auto it = tiles.find(c.key);
+                         return it == tiles.end() || it->second.state != TileState::Ready;
+                       });
+  saturated_retry_in = lacking ? pause : std::nullopt;
   // Tiles far from the view leave the table.
   bound_table(z, centre, satellite, host);
+}
+
+// Each host's pause; one that ended since the last pass has what failed meanwhile asked for again at once,
+// by distance with the rest, its back-off started afresh.
+void TileLayer::note_pauses() {
+  const HostPauses::Clock::time_point now = HostPauses::Clock::now();
+  for (int h = 0; h < 2; ++h) {
+    if (host_names_[h].empty()) continue;
+    const std::optional<HostPauses::Clock::duration> left = host_pauses().left(host_names_[h], now);
+    if (host_pause_left_[h] && !left)
+      std::erase_if(tiles, [&](const auto& entry) {
+        return entry.second.state == TileState::Failed && host_of(entry.first) == h;
+      });
+    host_pause_left_[h] = left ? std::optional<double>(std::chrono::duration<double>(*left).count()) : std::nullopt;
+  }
 }
 
 // Whether most of the view failed its last fetch, and when the soonest of those tiles is asked again.
@@ -205,8 +229,9 @@ void TileLayer::note_outage() {
 }
 
 void TileLayer::draw_outage_notice(ImDrawList* dl, ScreenRect map, const Palette& pal) const {
-  if (!outage_retry_in) return;
-  const std::string text = outage_text(*outage_retry_in);
+  if (!saturated_retry_in && !outage_retry_in) return;
+  const std::string text = saturated_retry_in ? saturated_line(PausedService::Tiles, *saturated_retry_in)
+                                              : outage_text(*outage_retry_in);
   constexpr float size = 12.5f;
   const ImVec2 ts = text_size(text, size);
   const ImVec2 b0(std::floor((map.min.x + map.max.x) / 2 - ts.x / 2 - 10), map.min.y + 16);

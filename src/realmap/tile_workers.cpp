@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "services/jobs.h"
+#include "services/service_pause.h"
 #include "realmap/tiles.h"
 
 namespace {
@@ -222,6 +223,8 @@ void TileLayer::start_workers(Sender<Resp> tx, std::function<void()> repaint, Ti
   if (workers_started) return;
   workers_started = true;
   shared_host_ = authority(config.tile_url) == authority(config.satellite_url);
+  host_names_[0] = url_authority(config.tile_url);
+  host_names_[1] = url_authority(config.satellite_url);
   crew_ = std::make_shared<TileCrew>(std::move(config), queue, std::move(tx), std::move(repaint));
   crew_->held.store(!window_shown_);
   std::lock_guard lock(crew_->mutex);

@@ -102,6 +102,11 @@ struct TileLayer {
   // (Failed, or being asked for again after a failure): the seconds until the soonest of them is asked
   // for again, 0 while all of them are being asked for.
   std::optional<double> outage_retry_in;
+  // Set by the pass while the host of the layer shown is paused (services/service_pause.h: it answered
+  // "too many requests") and some tile of the view is not Ready: the seconds until it may be asked again.
+  // Its line then takes the outage notice's place. When a pause ends, the host's Failed tiles are
+  // forgotten, so that the pass asks for the visible ones at once.
+  std::optional<double> saturated_retry_in;
   bool workers_started = false;
   std::vector<std::thread> workers;
   // What the Ready tiles' pixels may take; past it, tiles the pass did not draw are forgotten, farthest first.
@@ -135,7 +140,8 @@ struct TileLayer {
     draw_tiles(draw_list, map, centre, zoom, satellite, host, ImGui::GetTime());
   }
 
-  // While outage_retry_in is set: the outage_text line in a small card at the top centre of `map`.
+  // While saturated_retry_in is set, the tiles' saturated_line, otherwise while outage_retry_in is set,
+  // the outage_text line, in a small card at the top centre of `map`.
   void draw_outage_notice(ImDrawList* draw_list, ScreenRect map, const Palette& palette) const;
 
   // Whether the window can be seen (FrameContext::shown). While it cannot, the pass queues nothing and no
@@ -164,6 +170,10 @@ struct TileLayer {
   size_t bytes_ = 0;           // the sum of the Ready slots' `bytes`
   double now_ = 0;             // the time of the last pass, which failures are dated by
   bool shared_host_ = false;   // both layers come from one host (known once the workers start)
+  // Per host, as host_of numbers them: its authority (known once the workers start), and the seconds
+  // left of its pause at the last pass.
+  std::string host_names_[2];
+  std::optional<double> host_pause_left_[2];
   // Per host (0: street map, 1: imagery, unless shared): since when every download from it failed.
   std::optional<double> down_since_[2];
   // Scratch of the pass, kept to spare allocations every frame.
@@ -175,6 +185,7 @@ struct TileLayer {
   void release(TileSlot& slot, Host& host);
   int host_of(const TileKey& key) const { return key.sat && !shared_host_ ? 1 : 0; }
   void note_outage();
+  void note_pauses();
   void bound_table(int z, WorldPoint centre, bool satellite, Host& host);
   void forget_spare(size_t count, Host& host);
   void hold_downloads(bool hold);  // tile_workers.cpp: the crew's lanes start nothing while held

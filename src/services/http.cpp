@@ -13,6 +13,7 @@
 #include "common/module_loader.h"
 #include "services/http_errors.h"
 #include "services/pacing.h"
+#include "services/service_pause.h"
 #include "services/transport.h"
 
 namespace {
@@ -39,9 +40,25 @@ Result<HttpAnswer> http_get_with_status_or_not(const std::string& url, const Htt
                                                 bool keep_client_errors) {
   if (stopping.load(std::memory_order_relaxed) || (options.cancel && options.cancel->load(std::memory_order_relaxed)))
     return Failure{cancelled_phrase};
+  // A paused host is not asked at all.
+  const std::string host = url_authority(url);
+  HostPauses& pauses = host_pauses();
+  if (pauses.left(host, HostPauses::Clock::now())) return Failure{saturated_phrase, FailureKind::Refused};
   const Transport* t = transport();
   if (!t) return Failure{client_failed_phrase};
-  return t->transfer(url, options, keep_client_errors);
+  TransferNotes notes;
+  Result<HttpAnswer> got = t->transfer(url, options, keep_client_errors, notes);
+  note_request_ended();
+  if (is_refusal(notes.status, notes.retry_after.has_value())) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    pauses.refused(host, notes.retry_after ? retry_after_delay(*notes.retry_after, now) : std::nullopt,
+                   HostPauses::Clock::now());
+    if (got) return Failure{status_phrase(notes.status), FailureKind::Refused};  // even where 4xx answers are kept
+  } else if (got) {
+    pauses.answered(host);
+  }
+  return got;
 }
 
 // The StopListeners' wakes, by number. Never destroyed: a listener may go while the process ends.

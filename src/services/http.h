@@ -16,6 +16,8 @@
 // redirects to http and https only (at most 10), a whole-call time-out, status 400 and above a failure,
 // bodies of at most `HttpOptions::max_body` bytes. Each thread has its own transfer handle; DNS answers and TLS
 // sessions are shared by all. Every transfer aborts as soon as the process-wide stop flag is set.
+// A host that refuses with 429, or 503 and a Retry-After, is paused (service_pause.h): requests to it
+// fail at once, unsent, with saturated_phrase until the pause ends.
 // A failure is told as one of the short French phrases of http_errors.h, never the library's own text.
 
 inline constexpr size_t max_body_bytes = 30'000'000;
@@ -28,6 +30,9 @@ struct HttpOptions {
   // Seconds since the epoch: sent as If-Modified-Since, so that an unchanged resource answers 304 and
   // no body. Absent: an unconditional GET.
   std::optional<int64_t> if_modified_since = std::nullopt;
+  // Sends "Accept-Encoding" with every coding the transfer library decodes, for answers that shrink
+  // (JSON); the size limit applies to the decoded body. Off for pictures, which do not.
+  bool accept_compressed = false;
 };
 
 // Initialises the transfer library where its initialisation is not thread-safe (older libcurl); elsewhere

@@ -47,6 +47,10 @@ size_t background_threads() {
   return c.live;
 }
 
+void RequestCancel::cancel() const {
+  if (!flag_->exchange(true)) interrupt_transfers();
+}
+
 bool start_background(std::function<void()> body) {
   try {
     std::thread([ticket = InFlight(), body = std::move(body)]() mutable {

@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include "services/channel.h"
 #include "services/resp.h"
@@ -24,6 +26,20 @@ class InFlight {
 
 // Background threads started and not yet finished (jobs, route requests, tile threads).
 size_t background_threads();
+
+// A request's own stop flag, shared by whoever made the request and the thread running it: set once the
+// answer can no longer apply, so that the request gives up its turn unsent or its transfer, which reads
+// the flag (HttpOptions::cancel), aborts at once. Copies share one flag.
+class RequestCancel {
+ public:
+  // Sets the flag, and wakes the transfers in progress so that they read it now. Later calls do nothing.
+  void cancel() const;
+  bool cancelled() const { return flag_->load(); }
+  const std::atomic<bool>* flag() const { return flag_.get(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> flag_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 // Starts a detached thread that runs `body`, frees its HTTP handle and ends; it counts as in flight
 // until then. An exception leaving `body` ends it quietly. False when the system refuses a thread

@@ -22,11 +22,12 @@ struct Queue {
   uint64_t issued = 0;
   uint64_t served = 0;
   std::optional<clock_type::time_point> last;  // when the last served request left, or was let go
+  bool sending = false;  // the last served request left and its transfer is not over
 };
 
 struct Turns {
   std::mutex mutex;
-  std::condition_variable changed;  // a turn was given or given up, or the network is stopping
+  std::condition_variable changed;  // a turn was given or given up, a request ended, or the network is stopping
   std::unordered_map<std::string, Queue> queues;  // nodes stay where they are as the table grows
   StopListener stopping{[this] {
     std::lock_guard lock(mutex);
@@ -40,8 +41,9 @@ Turns& turns() {
   return *t;
 }
 
-// The queue whose turn this thread was given, until its request leaves.
+// The queue whose turn this thread was given, until its request leaves; then until its transfer is over.
 thread_local Queue* held = nullptr;
+thread_local Queue* sending = nullptr;
 
 }  // namespace
 
@@ -67,6 +69,10 @@ bool wait_turn(const std::string& service, const std::function<bool()>& still_wa
       t.changed.notify_all();
       return false;
     }
+    if (q.sending) {  // one request at a time: the previous one ends (or is aborted) first
+      t.changed.wait(lock);
+      continue;
+    }
     const clock_type::time_point due = q.last ? *q.last + gap + margin : now;
     if (now >= due) {
       q.last = now;  // until the client says when the request actually left
@@ -88,4 +94,18 @@ void note_request_sent() {
   std::lock_guard lock(t.mutex);
   const clock_type::time_point now = clock_type::now();
   q->last = q->last ? std::max(*q->last, now) : now;
+  q->sending = true;
+  sending = q;
+}
+
+void note_request_ended() {
+  held = nullptr;
+  Queue* q = std::exchange(sending, nullptr);
+  if (!q) return;
+  Turns& t = turns();
+  {
+    std::lock_guard lock(t.mutex);
+    q->sending = false;
+  }
+  t.changed.notify_all();
 }

@@ -165,6 +165,7 @@ Result<std::vector<PlaceHit>> places_from_answer(const Result<std::string>& got)
 }
 
 std::string search_failure_line(const Failure& failure) {
+  if (failure.kind == FailureKind::Saturated) return failure.text;
   std::string line = "Recherche impossible (" + failure.text + ").";
   if (failure.kind == FailureKind::Transport) line += " Vérifiez la connexion internet.";
   return line;

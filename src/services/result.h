@@ -10,6 +10,7 @@ enum class FailureKind : uint8_t {
   Transport,  // no answer came back: no connection, no name, a time-out, a broken transfer
   Refused,    // the service answered, but with a failing status or a refusal of its own
   Unusable,   // an answer came back that cannot be used: unreadable, too large, out of range
+  Saturated,  // the service asked to be left alone for a while (service_pause.h): the text is the whole line
 };
 
 // Why an operation produced no value: a text meant to be shown inside a French message, and its kind.

@@ -16,6 +16,7 @@
 #include "support/app_ui.h"
 #include "support/headless_ui.h"
 #include "support/service_stubs.h"
+#include "support/slow_service.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ TEST(ThreeRequestsInARow, OnlyTheLastAnswerIsAppliedWhateverTheirOrder) {
       if (a == Answer::Route) m.stubs.hold_routes(false);
       if (a == Answer::Route)
         ASSERT_TRUE(m.drain_until([&] { return !m.rm.routing; }));
-      else
-        ASSERT_TRUE(m.drain_until([&] { return *m.posted == geocoder_answers; }));
+      else  // an overtaken lookup was aborted, and answered, before its held answer went
+        ASSERT_TRUE(m.drain_until([&] { return *m.posted >= geocoder_answers; }));
     }
     m.rm.handle_responses(m.host);
 
@@ -291,6 +292,104 @@ TEST_F(RealFrames, ASearchQueryCannotReachTheOtherParameters) {
   }
   EXPECT_EQ(percent_decode(q), typed);
   EXPECT_EQ(q.substr(0, 21), "Caf%C3%A9%20d%27Orsay");
+}
+
+// A loaded geocoder or router, slower than the user: each new request aborts the one it overtakes, so that
+// the stand-in never has two of one service at once (seen before: five searches in flight with a geocoder
+// taking 6 s and a search every 1.3 s), and the last one's answer is the one applied.
+TEST(OvertakenRequests, AreAbortedSoThatAtMostOneIsInFlightPerService) {
+  enum class Kind { Search, Reverse, Route };
+  const std::string route_answer =
+      R"({"code":"Ok","routes":[{"geometry":{"coordinates":[[2.3692,48.8532],[2.3376,48.8606]]},"duration":600,)"
+      R"("legs":[{"steps":[],"summary":"Rue de Rivoli"}]}]})";
+  const std::string reverse_answer = R"({"display_name":"Hôtel de Ville, Place de l'Hôtel de Ville, Paris, France"})";
+  for (Kind kind : {Kind::Search, Kind::Reverse, Kind::Route}) {
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind));
+    SlowService slow(3s, [&](const std::string& target) {
+      if (target.starts_with("/search")) return ServiceStubs::paris_places().dump();
+      return target.starts_with("/reverse") ? reverse_answer : route_answer;
+    });
+    StandInApp app([&](ServiceUrls& urls) {
+      if (kind == Kind::Route)
+        urls.router = slow.base() + "/";
+      else
+        urls.geocoder = slow.base();
+    });
+    RealMap& rm = app.rm();
+    app.run();
+    const int asked = 4;
+    for (int i = 0; i < asked; ++i) {
+      if (kind == Kind::Search) {
+        rm.query = "Louvre " + std::to_string(i);
+        rm.do_search();
+      } else if (kind == Kind::Reverse) {
+        rm.reverse(world_from_lon_lat(2.35 + 0.001 * i, 48.86));
+      } else {
+        rm.request_route(louvre);
+      }
+      for (const auto next = Clock::now() + 1300ms; Clock::now() < next; std::this_thread::sleep_for(5ms)) app.run();
+    }
+    ASSERT_TRUE(app.run_until([&] { return !rm.searching && !rm.naming && !rm.routing; }));
+    const std::vector<SlowService::Request> seen = slow.requests();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(asked));
+    for (int i = 0; i < asked; ++i) EXPECT_EQ(seen[i].hung_up, i + 1 < asked) << i;
+    EXPECT_EQ(slow.max_in_flight(), 1);
+    if (kind == Kind::Search) {
+      EXPECT_EQ(rm.hits.size(), 3u);
+    } else if (kind == Kind::Reverse) {
+      ASSERT_TRUE(rm.place);
+      EXPECT_EQ(rm.place->name, "Hôtel de Ville");
+    } else {
+      EXPECT_EQ(rm.routes().size(), 1u);
+    }
+  }
+}
+
+// The same search text, or the same point, asked again within the run is answered from memory, without
+// a request; the geocoder and the router are asked for compressed answers, the tile service never.
+TEST_F(RealFrames, AQuestionAskedAgainIsAnsweredFromMemory) {
+  run();
+  const auto search = [&](const std::string& text) {
+    rm().query = text;
+    rm().do_search();
+    ASSERT_TRUE(run_until([&] { return !rm().searching; }));
+    run();
+    EXPECT_EQ(rm().hits.size(), 3u) << text;
+  };
+  search("Louvre");
+  search("Louvre");
+  search("  Louvre ");  // the same text once trimmed
+  EXPECT_EQ(stubs.requests_to("/search").size(), 1u);
+  search("Notre-Dame");
+  search("Louvre");
+  EXPECT_EQ(stubs.requests_to("/search").size(), 2u);
+
+  const WorldPoint point = world_from_lon_lat(2.3522, 48.8566);
+  for (int i = 0; i < 2; ++i) {
+    rm().reverse(point);
+    ASSERT_TRUE(run_until([&] { return !rm().naming; }));
+    run();
+    ASSERT_TRUE(rm().place);
+    EXPECT_EQ(rm().place->name, "Hôtel de Ville") << i;
+  }
+  EXPECT_EQ(stubs.requests_to("/reverse").size(), 1u);
+
+  rm().request_route(louvre);
+  ASSERT_TRUE(run_until([&] { return !rm().routing; }));
+  size_t tiles = 0;
+  for (const ServiceStubs::Request& r : stubs.requests()) {
+    const bool tile = r.target.ends_with(".png");
+    tiles += tile;
+    const auto coding = r.headers.find("Accept-Encoding");
+    if (tile)
+      EXPECT_EQ(coding, r.headers.end()) << r.target;
+    else if (coding == r.headers.end())
+      ADD_FAILURE() << "no Accept-Encoding: " << r.target;
+    else
+      EXPECT_NE(coding->second.find("gzip"), std::string::npos) << r.target;
+  }
+  EXPECT_GT(tiles, 0u);
+  EXPECT_EQ(stubs.requests_to("/routed-car/").size(), 1u);
 }
 
 }  // namespace

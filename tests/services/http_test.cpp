@@ -13,12 +13,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
+#include <zlib.h>
+
 #include "services/curl/transfer_phrase.h"
+#include "services/http_date.h"
 #include "services/http_errors.h"
 #include "services/place_search.h"
 #include "realmap/tiles.h"
+#include "services/service_pause.h"
 #include "support/tile_server.h"
 
 namespace {
@@ -91,12 +96,13 @@ TEST(Http, ReadsTheWholeBody) {
 }
 
 TEST(Http, StatusFromFourHundredOnIsAnErrorTextNotABody) {
-  TileServer server;
   for (int code : {400, 404, 429, 500, 503}) {
+    TileServer server;  // a 429 pauses its host: each status has a host of its own
     Result<std::string> r = http_get(server.base() + "status/" + std::to_string(code));
     ASSERT_FALSE(r) << code;
     EXPECT_EQ(r.error(), "erreur HTTP " + std::to_string(code));
   }
+  TileServer server;
   EXPECT_TRUE(http_get(server.base() + "status/204"));
 }
 
@@ -317,6 +323,117 @@ TEST(HttpPhrases, EveryCurlCodeAndStatus) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(transfer_phrase(c.code, c.status, c.timeout), c.phrase) << c.code << " " << c.status;
+}
+
+// A loaded host's refusal pauses it: every request to it fails at once, unsent, for the time its
+// Retry-After names (seconds or an HTTP date), or 60 s without one; another host is asked as usual. A
+// 503 that names no time is a failure like any other.
+TEST(HttpPause, ARefusalPausesItsHostAndNothingMoreIsSentToIt) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  struct Case {
+    int status;
+    std::string retry_after;
+    std::optional<double> pause;  // seconds; none: not paused
+  } cases[] = {
+      {429, "120", 120},
+      {429, format_http_date(now + 120), 120},
+      {429, "", 60},
+      {429, "bientôt", 60},
+      {503, "30", 30},
+      {503, format_http_date(now + 30), 30},
+      {503, "", std::nullopt},
+  };
+  TileServer elsewhere;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.status << " " << c.retry_after);
+    TileServer server;
+    server.refuse_tiles(c.status, c.retry_after);
+    Result<std::string> first = http_get(server.base() + "12/2048/1361.png");
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error(), "erreur HTTP " + std::to_string(c.status));
+    const std::optional<double> left = pause_left(server.base());
+    ASSERT_EQ(left.has_value(), c.pause.has_value());
+    if (c.pause) {
+      EXPECT_GT(*left, *c.pause - 2.5);  // an HTTP date counts whole seconds
+      EXPECT_LE(*left, *c.pause);
+    }
+
+    server.refuse_tiles(0);
+    const auto start = Clock::now();
+    Result<std::string> second = http_get(server.base() + "12/2048/1362.png");
+    if (c.pause) {
+      ASSERT_FALSE(second);
+      EXPECT_EQ(second.error(), "service saturé");
+      EXPECT_EQ(second.kind(), FailureKind::Refused);
+      EXPECT_LT(Clock::now() - start, 50ms);
+      EXPECT_EQ(server.requests().size(), 1u);
+      // The router's getter, which keeps 4xx answers, is paused alike.
+      EXPECT_EQ(http_get_with_status(server.base() + "hello").error(), "service saturé");
+      EXPECT_EQ(server.requests().size(), 1u);
+    } else {
+      EXPECT_TRUE(second) << second.error();
+      EXPECT_EQ(server.requests().size(), 2u);
+    }
+    EXPECT_TRUE(http_get(elsewhere.base() + "hello"));
+  }
+}
+
+// The pause ends at its time; the router's 429 is a refusal, not an answer to read.
+TEST(HttpPause, EndsWhenItsTimeHasCome) {
+  TileServer server;
+  server.answer("/busy", 429, R"({"code":"TooBig","message":"Too many requests"})", "application/json");
+  server.answer_headers("/busy", {{"Retry-After", "1"}});
+  Result<HttpAnswer> refused = http_get_with_status(server.base() + "busy");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "erreur HTTP 429");
+  EXPECT_EQ(http_get(server.base() + "hello").error(), "service saturé");
+  std::this_thread::sleep_for(1050ms);
+  Result<std::string> again = http_get(server.base() + "hello");
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again.value(), "bonjour");
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+std::string gzipped(const std::string& text) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);  // 16: a gzip wrapper
+  std::string out(deflateBound(&zs, text.size()) + 32, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  zs.avail_in = static_cast<uInt>(text.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+// JSON answers may come compressed when the caller says so, and are read decoded, within the size limit
+// of the decoded body; by default nothing is said, and pictures are never asked for so.
+TEST(Http, AsksForCompressedAnswersOnlyWhenTold) {
+  TileServer server;
+  std::string json(100'002, ' ');  // "[ … ]", which shrinks well
+  json.front() = '[';
+  json.back() = ']';
+  server.answer("/doc", 200, gzipped(json), "application/json");
+  server.answer_headers("/doc", {{"Content-Encoding", "gzip"}});
+  HttpOptions compressed;
+  compressed.accept_compressed = true;
+  Result<std::string> r = http_get(server.base() + "doc", compressed);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.value(), json);
+  compressed.max_body = json.size() - 1;
+  EXPECT_EQ(http_get(server.base() + "doc", compressed).error(), "réponse trop volumineuse");
+  ASSERT_TRUE(http_get(server.base() + "hello"));
+  const std::vector<TileServer::Request> seen = server.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  const auto coding = [](const TileServer::Request& request) {
+    auto it = request.headers.find("Accept-Encoding");
+    return it == request.headers.end() ? std::string("(none)") : it->second;
+  };
+  EXPECT_NE(coding(seen[0]).find("gzip"), std::string::npos) << coding(seen[0]);
+  EXPECT_EQ(coding(seen[2]), "(none)");
 }
 
 // For the router: a refusal with a 4xx status comes back as an answer to read, within the same limits.

@@ -44,6 +44,7 @@ TEST(Pacing, TheGapRunsFromWhenTheRequestLeft) {
   std::this_thread::sleep_for(milliseconds(80));  // its connection being made
   const auto left = clock_type::now();
   note_request_sent();
+  note_request_ended();  // answered at once
   clock_type::time_point next;
   std::thread([&] {
     note_request_sent();  // a thread without a turn, as a tile download
@@ -136,6 +137,33 @@ TEST(Pacing, RequestsOvertakenWhileWaitingAreNeverSent) {
   const size_t routes_sent = stubs.requests_to("/routed-car/").size();  // perhaps the first, then the last
   EXPECT_GE(routes_sent, 1u);
   EXPECT_LE(routes_sent, 2u);
+}
+
+// One request at a time: a turn waits for the previous request to end, however long that takes beyond
+// the gap, and comes at once when it ends (aborted, as an overtaken request is).
+TEST(Pacing, ATurnWaitsUntilThePreviousRequestHasEnded) {
+  const milliseconds gap(50);
+  const std::string service = "http://pacing.test/e";
+  wait_turn(service, gap);
+  note_request_sent();
+  clock_type::time_point ended, next;
+  std::thread later([&] {
+    wait_turn(service, gap);
+    next = clock_type::now();
+  });
+  std::this_thread::sleep_for(milliseconds(300));  // the answer takes long
+  ended = clock_type::now();
+  note_request_ended();
+  later.join();
+  EXPECT_GE(next, ended);
+  EXPECT_LT(next - ended, milliseconds(40));
+
+  // A request that never left (its connection failed) holds nobody up.
+  wait_turn(service, gap);
+  note_request_ended();
+  const auto start = clock_type::now();
+  wait_turn(service, gap);
+  EXPECT_LT(clock_type::now() - start, gap + milliseconds(40));
 }
 
 TEST(Pacing, AnotherServiceDoesNotWait) {

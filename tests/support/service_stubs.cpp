@@ -4,6 +4,8 @@
 #include <cmath>
 #include <regex>
 
+#include "services/service_pause.h"
+
 using nlohmann::json;
 
 namespace {
@@ -75,6 +77,7 @@ ServiceStubs::ServiceStubs()
     for (const Raw& raw : raw_)
       if (req.path.starts_with(raw.path)) {
         res.status = raw.status;
+        for (const auto& [name, value] : raw.headers) res.set_header(name, value);
         res.set_content(raw.body, raw.type);
         return httplib::Server::HandlerResponse::Handled;
       }
@@ -90,6 +93,7 @@ ServiceStubs::ServiceStubs()
               [this](const httplib::Request& req, httplib::Response& res) { route(req, res); });
   server_.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
   port_ = server_.bind_to_any_port("127.0.0.1");
+  host_pauses().forget(url_authority(urls().geocoder));  // a port an earlier stand-in had is a new service
   thread_ = std::thread([this] { server_.listen_after_bind(); });
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // One request before any test traffic: the server's first connection costs it more than the others
@@ -150,9 +154,10 @@ void ServiceStubs::hold_reverse(bool held) {
   released_.notify_all();
 }
 
-void ServiceStubs::set_raw(std::string path, std::string body, int status, std::string type) {
+void ServiceStubs::set_raw(std::string path, std::string body, int status, std::string type,
+                           httplib::Headers headers) {
   std::lock_guard lock(mutex_);
-  raw_.push_back(Raw{std::move(path), std::move(body), status, std::move(type)});
+  raw_.push_back(Raw{std::move(path), std::move(body), status, std::move(type), std::move(headers)});
 }
 
 void ServiceStubs::set_search(json answer) {

@@ -44,8 +44,10 @@ class ServiceStubs {
   void hold_reverse(bool held);
 
   // From now on, requests whose path begins with `path` get exactly these bytes, whatever they ask,
-  // with this status and type (the real router sends its refusals as 400 with a JSON body).
-  void set_raw(std::string path, std::string body, int status = 200, std::string type = "application/json");
+  // with this status and type (the real router sends its refusals as 400 with a JSON body), and these
+  // header fields (a loaded service's Retry-After).
+  void set_raw(std::string path, std::string body, int status = 200, std::string type = "application/json",
+               httplib::Headers headers = {});
 
   // What the stand-ins answer from now on.
   void set_search(nlohmann::json answer);
@@ -74,6 +76,7 @@ class ServiceStubs {
     std::string path, body;
     int status;
     std::string type;
+    httplib::Headers headers;
   };
   std::vector<Raw> raw_;
   bool stopping_ = false;

@@ -7,6 +7,7 @@
 
 #include "services/http.h"
 #include "services/http_date.h"
+#include "services/service_pause.h"
 #include "services/tile_source.h"
 
 namespace {
@@ -65,6 +66,7 @@ bool TileServer::listen(int port) {
 
 TileServer::TileServer() {
   listen(0);
+  host_pauses().forget(url_authority(base()));  // a port an earlier stand-in had is a new service
   // One request before any test traffic: the server library sets up its parsing state lazily, and
   // doing that while nothing else runs keeps concurrent first requests from racing on it.
   httplib::Client("127.0.0.1", port_).Get("/hello");
@@ -113,6 +115,17 @@ bool TileServer::serve_again() {
 void TileServer::fail_all(Fault fault) {
   std::lock_guard lock(mutex_);
   global_ = fault;
+}
+
+void TileServer::answer_headers(const std::string& path, httplib::Headers headers) {
+  std::lock_guard lock(mutex_);
+  answer_headers_[path] = std::move(headers);
+}
+
+void TileServer::refuse_tiles(int status, std::string retry_after) {
+  std::lock_guard lock(mutex_);
+  refusal_status_ = status;
+  refusal_retry_after_ = std::move(retry_after);
 }
 
 void TileServer::fail_path(const std::string& path, Fault fault) {
@@ -232,11 +245,22 @@ void TileServer::handle(const httplib::Request& req, httplib::Response& res) {
     res.status = 503;
     return;
   }
+  if (std::regex_match(req.path, street) || std::regex_match(req.path, imagery)) {
+    std::lock_guard lock(mutex_);
+    if (refusal_status_ > 0) {
+      res.status = refusal_status_;
+      if (!refusal_retry_after_.empty()) res.set_header("Retry-After", refusal_retry_after_);
+      res.set_content("trop de requêtes", "text/plain");
+      return;
+    }
+  }
 
   {
     std::unique_lock lock(mutex_);
     if (auto it = answers_.find(req.path); it != answers_.end()) {
       auto [code, body, type] = it->second;
+      if (auto h = answer_headers_.find(req.path); h != answer_headers_.end())
+        for (const auto& [name, value] : h->second) res.set_header(name, value);
       lock.unlock();
       res.status = code;
       res.set_content(body, type);

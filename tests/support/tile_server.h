@@ -59,6 +59,11 @@ class TileServer {
   void set_tile_delay(std::chrono::milliseconds delay);
   // A fixed answer for one path.
   void answer(const std::string& path, int status, std::string body, std::string content_type = "text/plain");
+  // Header fields sent with the fixed answer of `path` (a Content-Encoding, a Retry-After).
+  void answer_headers(const std::string& path, httplib::Headers headers);
+  // Every tile refused, as a loaded tile service does, with this status ("too many requests" or
+  // "unavailable") and a Retry-After of `retry_after` unless empty; status 0 serves tiles again.
+  void refuse_tiles(int status, std::string retry_after = "");
 
   // Tiles answered as a caching tile service does: with "Cache-Control: max-age={max_age}" when given,
   // and "Last-Modified" of the time the tiles last changed; a request whose If-Modified-Since is not
@@ -107,6 +112,9 @@ class TileServer {
   std::map<std::string, std::tuple<int, std::string, std::string>> answers_;
   std::vector<Request> requests_;
   std::map<std::string, size_t> hits_;
+  std::map<std::string, httplib::Headers> answer_headers_;
+  int refusal_status_ = 0;
+  std::string refusal_retry_after_;
   bool caching_ = false;
   std::optional<int> max_age_;
   int64_t last_modified_ = 0;  // seconds since the epoch

@@ -152,7 +152,8 @@ std::vector<std::pair<std::string, std::string>> answer_headers(CURL* easy) {
 }
 
 // The one transfer behind both getters: with `keep_client_errors`, a 4xx answer is a value.
-Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, bool keep_client_errors) {
+Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, bool keep_client_errors,
+                            TransferNotes& notes) {
   Network& n = network();
   Transfer t;
   t.cancel = options.cancel;
@@ -188,6 +189,7 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
     curl_easy_setopt(easy, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
     curl_easy_setopt(easy, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(*options.if_modified_since));
   }
+  if (options.accept_compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every coding curl decodes
 
   CURLM* multi = client.multi;
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) return Failure{client_failed_phrase};
@@ -210,6 +212,12 @@ Result<HttpAnswer> transfer(const std::string& url, const HttpOptions& options, 
   }
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  notes.status = status;
+  // Read from the last answer's fields, which a failing status still leaves whole.
+  curl_header* retry_after = nullptr;
+  if (status > 0 && curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &retry_after) == CURLHE_OK &&
+      retry_after->value)
+    notes.retry_after = retry_after->value;
   curl_multi_remove_handle(multi, easy);
 
   if (aborted) return Failure{cancelled_phrase};
