@@ -96,4 +96,8 @@ void RealMap::go_back_to_place() {
   dest = std::move(back.dest);
   set_routes(std::move(back.routes));
   selected = std::min(back.selected, routes_.empty() ? 0 : routes_.size() - 1);
+  // Back in view, as when they came.
+  std::vector<WorldPoint> pts;
+  for (const RouteInfo& route : routes_) pts.insert(pts.end(), route.points.begin(), route.points.end());
+  fit_view(pts);
 }
