@@ -90,10 +90,12 @@ void RealMap::handle_responses(Host& host) {
   inbox.clear();  // the answers handled; the room stays
 }
 
-void RealMap::settle_tiles(Host& host, std::chrono::milliseconds longest) {
+void RealMap::settle_tiles(Host& host, std::chrono::milliseconds longest, bool with_itinerary) {
   const auto until = std::chrono::steady_clock::now() + longest;
-  const auto loading = [this] {
-    return std::any_of(tiles.tiles.begin(), tiles.tiles.end(),
+  // The demonstration's itinerary too: the drive then starts on the same frame however fast the router was.
+  const auto loading = [this, with_itinerary] {
+    return (with_itinerary && demo_pending && routing) ||
+           std::any_of(tiles.tiles.begin(), tiles.tiles.end(),
                        [](const auto& entry) { return entry.second.state == TileState::Loading; });
   };
   while (loading() && rx.wait_until(until)) handle_responses(host);

@@ -134,9 +134,10 @@ struct RealMap {
 
   // Applies every answer waiting in the channel, in arrival order.
   void handle_responses(Host& host);
-  // For a staged scene, before its frame: waits until every tile asked for has its answer, and applies
-  // them (at most `longest`), so that what a frame shows does not depend on how fast the workers were.
-  void settle_tiles(Host& host, std::chrono::milliseconds longest);
+  // For a staged scene, before its frame: waits until every tile asked for, and with `with_itinerary` the
+  // demonstration's itinerary, has its answer, and applies them (at most `longest`), so that what a frame
+  // shows does not depend on how fast the workers or the router were.
+  void settle_tiles(Host& host, std::chrono::milliseconds longest, bool with_itinerary);
   // One answer of a request: applied only while its number is current and its flag still set.
   void apply(SearchResp& answer);
   void apply(ReverseResp& answer);

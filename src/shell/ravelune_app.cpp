@@ -58,7 +58,9 @@ void RaveluneApp::ui(const FrameContext& frame) {
     // The real map owns the whole window this frame; a staged one shows every tile it asked for.
     if (shot && shot->tile_wait_left.count() > 0) {
       const auto start = std::chrono::steady_clock::now();
-      realmap.settle_tiles(frame.host, std::min(shot->tile_wait_left, std::chrono::milliseconds(2000)));
+      // Requests leave once the first frame is on screen: the itinerary is waited for from the second on.
+      realmap.settle_tiles(frame.host, std::min(shot->tile_wait_left, std::chrono::milliseconds(2000)),
+                           shot->frames > 0);
       shot->tile_wait_left -= std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     }
     bool back = realmap.ui(frame, palette, dt);
