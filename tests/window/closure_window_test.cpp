@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include "support/x11_window.h"
 #include "window/child_process.h"
+#include "window/desktop_driver.h"
 
 #include <chrono>
 #include <cmath>
@@ -111,8 +112,6 @@ Layout real_map_layout() {
   return layout;
 }
 
-// xdotool on the test's own display; true when it ran.
-bool xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string at_text(ImVec2 p) {
   return std::to_string(static_cast<int>(std::lround(p.x))) + " " + std::to_string(static_cast<int>(std::lround(p.y)));
@@ -175,12 +174,6 @@ struct EndsWithTest {
   }
 };
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(50ms))
-    if (done()) return true;
-  return false;
-}
 
 TEST(WindowClosure, AClosureReportedAheadShowsItsCardAndTheCarStopsBeforeIt) {
   const Layout layout = real_map_layout();

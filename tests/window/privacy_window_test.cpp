@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include "support/x11_window.h"
 #include "window/child_process.h"
+#include "window/desktop_driver.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 
 const char* const title = "Ravelune — navigation communautaire";
 
-bool xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Whether the window is iconified (WM_STATE says so, as a window manager sets it) or not mapped at all.
 bool out_of_sight(Display* d, Window w) {

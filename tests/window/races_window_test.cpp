@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include "support/x11_window.h"
 #include "window/child_process.h"
+#include "window/desktop_driver.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -67,8 +68,6 @@ Layout real_map_layout() {
   return layout;
 }
 
-// xdotool on the test's own display; true when it ran.
-bool xdo(const std::string& args) { return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0; }
 
 void click(Window w, ImVec2 p) {
   const std::string id = std::to_string(w);
@@ -96,12 +95,6 @@ int count_colour(Display* d, Window w, int x0, int y0, int x1, int y1, int r, in
   return n;
 }
 
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(50ms))
-    if (done()) return true;
-  return false;
-}
 
 TEST(WindowRaces, AnItineraryHeldBackNeverLandsUnderAnotherPlace) {
   const Layout layout = real_map_layout();
