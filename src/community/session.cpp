@@ -24,8 +24,8 @@ void Session::removed() {
   toast("Signalement retiré · +2 points", colors::success_green, toast_seconds);
 }
 
-void Session::posted(Board board, uint32_t id, ReportKind kind) {
-  set_handled(board, id);
+void Session::posted(Board board, uint32_t id, ReportKind kind, Alerted alerted) {
+  if (alerted == Alerted::No) set_handled(board, id);
   points_ += post_points;
   own_reports_ += 1;
   toast("Merci ! « " + std::string(label(kind)) + " » est visible par tous · +10 points", kind_color(kind),

@@ -84,8 +84,7 @@ class Session {
   auto& post_mine(Board board, ReportKind kind, Push push, Alerted alerted = Alerted::No) {
     auto& mine = push(my_author);
     mine.thanks = 0;
-    posted(board, mine.id, kind);
-    if (alerted == Alerted::Yes) handled_.erase({board, mine.id});
+    posted(board, mine.id, kind, alerted);
     return mine;
   }
 
@@ -99,7 +98,7 @@ class Session {
   void thanked(Board board, uint32_t id, std::string_view author);
   void confirmed(Board board, uint32_t id);
   void removed();
-  void posted(Board board, uint32_t id, ReportKind kind);
+  void posted(Board board, uint32_t id, ReportKind kind, Alerted alerted);
 
   uint32_t points_ = starting_points;
   uint32_t own_reports_ = starting_own_reports;

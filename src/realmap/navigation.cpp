@@ -137,8 +137,8 @@ void RealMap::nav_step(float sim_dt) {
   }
   target *= f;
   // A closed road ahead: the car slows over its last 60 m and stops 30 m before it.
-  const std::vector<ClosureAhead> closed = closures_ahead();
-  const std::optional<double> stop = closed.empty() ? std::nullopt : std::optional<double>(closed.front().stop_at);
+  std::optional<double> stop;
+  if (const std::vector<ClosureAhead> closed = closures_ahead(); !closed.empty()) stop = closed.front().stop_at;
   if (stop) {
     const float slowed = static_cast<float>(std::max(*stop - n.progress, 0.0) / 60.0) * target;
     target = std::min(target, std::max(slowed, creep_kmh));
@@ -263,10 +263,11 @@ std::vector<ClosureAhead> RealMap::closures_ahead() const {
 }
 
 void RealMap::reopen_closures() {
-  const std::vector<ClosureAhead> ahead = closures_ahead();
   const auto reopened = [this](const GeoReport& r) {
     return r.kind == ReportKind::Closed && clock - r.created >= closure_lasts;
   };
+  if (std::none_of(reports.begin(), reports.end(), reopened)) return;  // the frame's usual case
+  const std::vector<ClosureAhead> ahead = closures_ahead();
   for (const GeoReport& r : reports)
     if (reopened(r) && std::any_of(ahead.begin(), ahead.end(), [&](const ClosureAhead& c) { return c.id == r.id; }))
       session.toast("Route rouverte", green, toast_seconds);
