@@ -28,10 +28,8 @@ class TilePipelineOutage : public ::testing::Test {
 
   void SetUp() override {
     tiles.refuse_connections();
-    // This test's own earlier runs cached these tiles: they must come from the host.
     const int z = 12;
-    const auto column = static_cast<int>(sea.x * (1 << z) / 256.0);
-    for (int x = column - 8; x <= column + 8; ++x) fs::remove_all(cache_root() + "/plan/12/" + std::to_string(x));
+    forget_cached_tiles_around(sea, z);  // they must come from the host
     app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services_with_tiles(tiles.base()));
     rm().view_center = sea;
     rm().zoom = z;

@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "common/startup.h"
+#include "support/scratch_files.h"
 #include "support/headless_ui.h"
 #include "support/offline_services.h"
 #include "support/tile_bombs.h"
@@ -542,23 +543,6 @@ TEST(TileRetry, NoticeWhileMostOfTheViewFailed) {
 }
 
 // ---- Loading ----
-
-struct CacheDir {
-  std::string root = testing::TempDir() + "ravelune-tiles-" + std::to_string(::getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name();
-  CacheDir() { fs::remove_all(root); }
-  ~CacheDir() { fs::remove_all(root); }
-};
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(TileSource, PathsAndAddressesOfBothLayers) {
   TileConfig cfg{"https://tiles.example/", "https://imagery.example/", "/c", {}};

@@ -13,6 +13,7 @@
 
 #include "services/cache_trim.h"
 #include "services/tile_source.h"
+#include "support/scratch_files.h"
 #include "support/tile_server.h"
 
 namespace {
@@ -26,11 +27,6 @@ int64_t now_seconds() {
 void set_times(const std::string& path, int64_t accessed, int64_t modified) {
   const struct timespec times[2] = {{static_cast<time_t>(accessed), 0}, {static_cast<time_t>(modified), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 uint64_t disk_bytes(const std::string& root) {

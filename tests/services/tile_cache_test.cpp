@@ -17,29 +17,13 @@
 #include "services/http_date.h"
 #include "services/tile_freshness.h"
 #include "services/tile_source.h"
+#include "support/scratch_files.h"
 #include "support/tile_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct CacheDir {
-  std::string root = testing::TempDir() + "ravelune-cache-" + std::to_string(::getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name();
-  CacheDir() { fs::remove_all(root); }
-  ~CacheDir() { fs::remove_all(root); }
-};
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

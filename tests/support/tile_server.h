@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,6 +16,9 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "common/startup.h"
+#include "services/world_point.h"
 
 // A loopback stand-in for the two tile services (and for plain HTTP checks), started on a free port of
 // 127.0.0.1. Street tiles come as PNG at "/{z}/{x}/{y}.png", imagery as JPEG at
@@ -126,3 +130,11 @@ class TileServer {
   std::atomic<int> in_flight_{0}, max_in_flight_{0};
   std::atomic<int> connections_{0}, max_connections_{0};
 };
+
+// Forgets the street tiles this user's cache holds in the 17 columns around `p` at level `z`, so that a
+// view there asks the stand-in for every tile (earlier runs of a test cache them).
+inline void forget_cached_tiles_around(WorldPoint p, int z) {
+  const auto column = static_cast<int>(p.x * (1 << z) / 256.0);
+  for (int x = column - 8; x <= column + 8; ++x)
+    std::filesystem::remove_all(cache_root() + "/plan/" + std::to_string(z) + "/" + std::to_string(x));
+}
