@@ -37,8 +37,7 @@ const char* const title = "Ravelune — navigation communautaire";
 constexpr double reported_ahead_m = 300.0;  // where the closure is reported, ahead of the car
 
 // Where the widgets lie, found by laying out the same steps headless (same size, same fonts).
-struct Layout {
-  std::map<std::string, ImVec2> at;
+struct Layout : ClickPoints {
   ImVec2 map_centre;  // where the followed car is drawn
   ScreenRect alert;   // the alert card once the closure is reported
 };
@@ -53,28 +52,22 @@ Layout real_map_layout() {
   RealMap& rm = app->realmap;
   HeadlessUi::Frame frame = [&](const FrameContext& f) { app->ui(f); };
   Layout layout;
-  auto centre = [&](const std::string& text, const std::string& as) {
-    auto it = ui.probe.items.find(text);
-    EXPECT_NE(it, ui.probe.items.end()) << text;
-    if (it != ui.probe.items.end())
-      layout.at[as] = ImVec2((it->second.min.x + it->second.max.x) / 2, (it->second.min.y + it->second.max.y) / 2);
-  };
   ui.frames(3, frame);
-  centre("real-query", "query");
-  centre("Rechercher", "search");
+  layout.take(ui.probe, "real-query", "query");
+  layout.take(ui.probe, "Rechercher", "search");
   rm.query = "Louvre";
   rm.do_search();
   EXPECT_TRUE(ui.frames_until([&] { return rm.hits.size() == 3; }, frame));
   ui.frames(2, frame);
-  centre("Musée du Louvre", "result 1");
+  layout.take(ui.probe, "Musée du Louvre", "result 1");
   if (rm.hits.size() != 3) return layout;
   rm.select_place(rm.hits[0]);
   ui.frames(2, frame);
-  centre("Itinéraire", "route");
+  layout.take(ui.probe, "Itinéraire", "route");
   ui.click("Itinéraire", frame);
   EXPECT_TRUE(ui.frames_until([&] { return rm.routes().size() == 1; }, frame));
   ui.frames(2, frame);
-  centre("Démarrer", "start");
+  layout.take(ui.probe, "Démarrer", "start");
   ui.click("Démarrer", frame);
   ui.frames(2, frame);
   if (!rm.nav) {
@@ -102,7 +95,7 @@ Layout real_map_layout() {
   // The map's menu opens under the pointer: its entries lie where they will in the window.
   ui.click_at(report_at, frame, 1);
   ui.frames(2, frame);
-  centre("Route fermée", "closed");
+  layout.take(ui.probe, "Route fermée", "closed");
   ui.click("Route fermée", frame);
   ui.frames(2, frame);
   if (ImGuiWindow* card = ImGui::FindWindowByName("real-alert"); card && window_shown("real-alert"))

@@ -4,8 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "kit/ui_probe.h"
 
 // xdotool with these arguments; true when it ran.
 inline bool xdo(const std::string& args) {
@@ -19,3 +24,16 @@ inline bool wait_for(const std::function<bool()>& done, std::chrono::millisecond
     if (done()) return true;
   return false;
 }
+
+// Where the widgets lie, found by laying the same steps out headless: the centre of what the probe
+// recorded under `text`, kept as `as`.
+struct ClickPoints {
+  std::map<std::string, ImVec2> at;
+
+  void take(const UiProbe& probe, const std::string& text, const std::string& as) {
+    auto it = probe.items.find(text);
+    EXPECT_NE(it, probe.items.end()) << text;
+    if (it != probe.items.end())
+      at[as] = ImVec2((it->second.min.x + it->second.max.x) / 2, (it->second.min.y + it->second.max.y) / 2);
+  }
+};

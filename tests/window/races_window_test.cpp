@@ -29,9 +29,7 @@ using namespace std::chrono_literals;
 const char* const title = "Ravelune — navigation communautaire";
 
 // Where the widgets of the real map's panel lie, found by laying out the same steps headless.
-struct Layout {
-  std::map<std::string, ImVec2> at;
-};
+using Layout = ClickPoints;
 
 Layout real_map_layout() {
   ServiceStubs stubs;
@@ -41,15 +39,9 @@ Layout real_map_layout() {
   std::unique_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, urls);
   HeadlessUi::Frame frame = [&](const FrameContext& f) { app->ui(f); };
   Layout layout;
-  auto centre = [&](const std::string& text, const std::string& as) {
-    auto it = ui.probe.items.find(text);
-    EXPECT_NE(it, ui.probe.items.end()) << text;
-    if (it != ui.probe.items.end())
-      layout.at[as] = ImVec2((it->second.min.x + it->second.max.x) / 2, (it->second.min.y + it->second.max.y) / 2);
-  };
   ui.frames(3, frame);
-  centre("real-query", "query");
-  centre("Rechercher", "search");
+  layout.take(ui.probe, "real-query", "query");
+  layout.take(ui.probe, "Rechercher", "search");
   app->realmap.query = "Louvre";
   app->realmap.do_search();
   for (int i = 0; i < 2000 && app->realmap.hits.size() != 3; ++i) {
@@ -57,14 +49,14 @@ Layout real_map_layout() {
     std::this_thread::sleep_for(2ms);
   }
   ui.frames(2, frame);
-  centre("Musée du Louvre", "result 1");
-  centre("Jardin du Luxembourg", "result 3");
+  layout.take(ui.probe, "Musée du Louvre", "result 1");
+  layout.take(ui.probe, "Jardin du Luxembourg", "result 3");
   app->realmap.select_place(app->realmap.hits[2]);
   ui.frames(2, frame);
-  centre("Itinéraire", "route to 3");
+  layout.take(ui.probe, "Itinéraire", "route to 3");
   app->realmap.select_place(app->realmap.hits[0]);
   ui.frames(2, frame);
-  centre("Itinéraire", "route to 1");
+  layout.take(ui.probe, "Itinéraire", "route to 1");
   return layout;
 }
 
