@@ -79,7 +79,15 @@ char32_t accent_fold(char32_t c) {
 std::string fold(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) append(out, accent_fold(lower(next_code_point(text, i))));
+  for (size_t i = 0; i < text.size();) {
+    const char32_t c = lower(next_code_point(text, i));
+    if (c == U'œ')
+      out += "oe";
+    else if (c == U'æ')
+      out += "ae";
+    else
+      append(out, accent_fold(c));
+  }
   return out;
 }
 

@@ -6,7 +6,7 @@
 // UTF-8 texts: what the interface folds, trims and cuts, and what start-up accepts.
 
 // Accent folding for the destination search: lower-cased, then à â ä → a, ç → c, è é ê ë → e,
-// î ï → i, ô ö → o, ù û ü → u and "-" → " "; every other character stays as it is.
+// î ï → i, ô ö → o, ù û ü → u, œ → oe, æ → ae and "-" → " "; every other character stays as it is.
 std::string fold(std::string_view text);
 
 // The first `count` characters of a UTF-8 text (characters, not bytes: no letter is cut in two).
