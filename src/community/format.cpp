@@ -51,6 +51,12 @@ std::string fmt_dist(float metres) {
   return out;
 }
 
+Text counted(uint64_t n, std::string_view singular, std::string_view plural) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%llu ", static_cast<unsigned long long>(n));
+  return cat(digits, n < 2 ? singular : plural);
+}
+
 std::string fmt_clock_hhmm(double seconds) {
   uint64_t s = 0;
   if (seconds >= 18446744073709551616.0) {

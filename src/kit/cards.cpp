@@ -155,7 +155,7 @@ AlertAnswer alert_card_content(const Palette& pal, ReportKind kind, float distan
   ImGui::SameLine();
   ImGui::BeginGroup();
   label(cat(label(kind), " à ", fmt_dist(distance)), 17, pal.panel_text, true);
-  label(cat("Signalé par ", author, " · ", age, " · ", std::to_string(thanks), " merci"), 12, pal.panel_muted);
+  label(cat("Signalé par ", author, " · ", age, " · ", counted(thanks, "merci", "mercis")), 12, pal.panel_muted);
   ImGui::EndGroup();
   space(4);
   AlertAnswer answer = AlertAnswer::None;

@@ -228,7 +228,7 @@ void draw_hovered_card(ImDrawList* dl, const RealMap& rm, const Palette& pal, co
   if (!hovered) return;
   const GeoReport& r = *hovered;
   std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
-                     " · " + report_age(rm.clock, r.created) + " · " + std::to_string(r.thanks) + " merci";
+                     " · " + report_age(rm.clock, r.created) + " · " + counted(r.thanks, "merci", "mercis").str();
   report_card(dl, pr.screen(r.pos), text, pal, rm.map_rect);
 }
 

@@ -425,8 +425,8 @@ void draw_hovered_card(ImDrawList* dl, const SimCity& app, const Palette& pal, c
   if (!hovered.report) return;
   const Report& r = *hovered.report;
   const Text text = cat(label(r.kind), " — ", description(r.kind), "\npar ", r.author, " · ",
-                        report_age(app.clock, r.created), " · ", std::to_string(r.thanks), " merci · ",
-                        std::to_string(r.confirmations), " confirmations");
+                        report_age(app.clock, r.created), " · ", counted(r.thanks, "merci", "mercis"), " · ",
+                        counted(r.confirmations, "confirmation", "confirmations"));
   report_card(dl, hovered.road, text, pal, app.map_rect);
 }
 

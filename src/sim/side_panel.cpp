@@ -323,7 +323,7 @@ void nearby_reports(SimCity& app, const Palette& pal) {
     paint_text(dl, p + ImVec2(42, 6), 14, pal.panel_text, fit_text(title, 14, width - 42));
     paint_text(dl, p + ImVec2(42, 31), 11.5f, pal.panel_muted,
                fit_text(cat(app.city.edges[r.edge].name, " · ", report_age(app.clock, r.created), " · ",
-                            std::to_string(r.thanks), " merci"),
+                            counted(r.thanks, "merci", "mercis")),
                         11.5f, width - 42));
   }
   if (clicked) app.focus_report(*clicked);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -87,6 +88,27 @@ const ClockCase clock_cases[] = {
 
 TEST(FormatTest, ClockTimes) {
   for (const ClockCase& c : clock_cases) EXPECT_EQ(fmt_clock_hhmm(c.in), c.out) << c.in;
+}
+
+TEST(FormatTest, CountsAgreeWithTheirNouns) {
+  struct CountCase {
+    uint64_t n;
+    const char* singular;
+    const char* plural;
+    const char* out;
+  };
+  const CountCase cases[] = {
+      {0, "merci", "mercis", "0 merci"},  // French keeps zero singular
+      {1, "merci", "mercis", "1 merci"},
+      {2, "merci", "mercis", "2 mercis"},
+      {4, "merci", "mercis", "4 mercis"},
+      {0, "confirmation", "confirmations", "0 confirmation"},
+      {1, "confirmation", "confirmations", "1 confirmation"},
+      {2, "confirmation", "confirmations", "2 confirmations"},
+      {4294967295u, "merci", "mercis", "4294967295 mercis"},
+      {std::numeric_limits<uint64_t>::max(), "merci", "mercis", "18446744073709551615 mercis"},
+  };
+  for (const CountCase& c : cases) EXPECT_EQ(counted(c.n, c.singular, c.plural), c.out) << c.n;
 }
 
 }  // namespace

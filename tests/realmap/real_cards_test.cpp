@@ -191,7 +191,7 @@ TEST_F(RealCards, TheAlertsThreeAnswers) {
   run(2);
   ASSERT_TRUE(window_shown("real-alert"));
   EXPECT_TRUE(shows("Embouteillage à 300 m"));
-  EXPECT_TRUE(shows("Signalé par Nadia · il y a 4 min · 3 merci"));
+  EXPECT_TRUE(shows("Signalé par Nadia · il y a 4 min · 3 mercis"));
   ASSERT_TRUE(click("Merci"));
   EXPECT_EQ(rm().reports[0].thanks, 4u);
   EXPECT_TRUE(rm().session.handled(Board::RealMap, jam_id));
@@ -329,7 +329,7 @@ TEST_F(RealCards, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {
     rm().view_center = WorldPoint{at.x - (c.road.x - centre.x) / k, at.y - (c.road.y - centre.y) / k};
     ui.mouse_to(c.road + ImVec2(0, -16));
     run(2);
-    ASSERT_TRUE(shows("Danger — Objet ou obstacle sur la route\npar Nadia · à l'instant · 3 merci")) << c.where;
+    ASSERT_TRUE(shows("Danger — Objet ou obstacle sur la route\npar Nadia · à l'instant · 3 mercis")) << c.where;
     expect_card_placed(drawn_in("real-central", outline), m, c);
   }
 }
