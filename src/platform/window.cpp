@@ -23,6 +23,7 @@
 #include "kit/atlas_file.h"
 #include "kit/fonts.h"
 #include "platform/shortcut_key.h"
+#include "platform/window_icon.h"
 
 namespace {
 
@@ -243,6 +244,9 @@ std::optional<std::string> run_window(const WindowOptions& options,
     glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
     glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
   }
+  // WM_CLASS, which desktops match to the menu entry's StartupWMClass: the program's name, not its title.
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ravelune");
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "Ravelune");
   GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
   if (bake->thread.joinable()) bake->thread.join();
   FontLoad fonts = std::move(bake->fonts);
@@ -259,6 +263,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
     return error;
   }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  set_window_icon(window);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 

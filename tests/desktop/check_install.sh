@@ -34,8 +34,9 @@ expect Exec ravelune
 expect Icon "$id"
 expect Terminal false
 expect Categories 'Utility;Maps;X-Navigation;'
-# GLFW names the X11 window class after the window title.
-expect StartupWMClass 'Ravelune — navigation communautaire'
+# The window's WM_CLASS class, the program's name (the window test reads it).
+expect StartupWMClass Ravelune
+expect Actions 'offline-city;'
 comment=$(values Comment) comment_fr=$(values 'Comment[fr]')
 [[ -n $comment && $comment != *$'\n'* ]] || fail "Comment: expected one non-empty value"
 [[ -n $comment_fr && $comment_fr != *$'\n'* ]] || fail "Comment[fr]: expected one non-empty value"
@@ -43,6 +44,14 @@ comment=$(values Comment) comment_fr=$(values 'Comment[fr]')
 # French puts a no-break space (U+00A0 or the narrow U+202F) before a colon.
 bare=${comment_fr//$'\xc2\xa0:'/} bare=${bare//$'\xe2\x80\xaf:'/}
 [[ $bare != *:* ]] || fail "Comment[fr]: a colon without its no-break space before it"
+
+# The offline action opens the simulated city: RAVELUNE_DEMO set, in an interactive run, does.
+action() { awk -v key="$1" '
+  /^\[/ { group = $0; next }
+  group == "[Desktop Action offline-city]" && index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$entry"; }
+[[ $(action 'Name[fr]') == 'Plan simulé (hors ligne)' ]] || fail "offline-city: Name[fr] is '$(action 'Name[fr]')'"
+[[ -n $(action Name) ]] || fail "offline-city: no Name"
+[[ $(action Exec) == 'env RAVELUNE_DEMO=city ravelune' ]] || fail "offline-city: Exec is '$(action Exec)'"
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
