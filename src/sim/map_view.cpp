@@ -35,6 +35,7 @@
 #include "kit/scale_bar.h"
 #include "kit/ui_probe.h"
 #include "sim/sim_city.h"
+#include "sim/street_label.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ constexpr Rgba overlay_slow = {208, 128, 26, 217};
 constexpr Rgba overlay_heavy = {187, 43, 43, 217};
 constexpr Rgba destination_red = rgb(220, 40, 60);
 constexpr Rgba car_halo = {5, 17, 35, 38};
-constexpr float pi = 3.14159265f;
 
 constexpr float road_base_width[] = {8, 11, 14, 17};
 constexpr float road_min_width[] = {2, 3, 3.5f, 4.5f};
@@ -72,13 +72,6 @@ float traffic_factor(const SimCity& app, size_t edge) {
 
 Rgba route_traffic_color(float factor) {
   return factor < 0.45f ? traffic_heavy : factor < 0.7f ? traffic_slow : colors::route_fill;
-}
-
-// Text never upside down.
-float upright(float theta) {
-  if (theta > pi / 2) return theta - pi;
-  if (theta < -pi / 2) return theta + pi;
-  return theta;
 }
 
 // A label with its unrotated top-left corner at `top_left`, turned by `theta` about its own centre.
@@ -301,10 +294,8 @@ void draw_street_names(ImDrawList* dl, const SimCity& app, const View& view, con
     if (!inside(m, m0, m1)) continue;
     ImVec2 size = text_size(e.name, 11);
     if (size.x > distance(a, b) - 20) continue;
-    float theta = upright(std::atan2(b.y - a.y, b.x - a.x));
-    float d = road_width(e.road_class, app.zoom) / 2 + 8;
-    ImVec2 t = m + ImVec2(-std::sin(theta), std::cos(theta)) * d;
-    rotated_text(dl, t, size, 11, pal.street_label, e.name, theta);
+    const StreetLabel l = street_label(a, b, size, road_width(e.road_class, app.zoom) / 2 + 8);
+    rotated_text(dl, l.top_left, size, 11, pal.street_label, e.name, l.angle);
   }
 }
 
