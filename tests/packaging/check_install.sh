@@ -38,9 +38,15 @@ transport=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ravelune/libravelun
 [[ -f $transport ]] || fail "$transport is missing"
 missing=$(ldd "$transport" 2>&1 | grep 'not found')
 [[ -z $missing ]] || fail "the transfer library lacks: $missing"
-# Unless dpkg is told to leave manual pages out (path-exclude, as slim images do), man finds the page.
+# Unless dpkg is told to leave manual pages out (path-exclude, as slim images do), man finds the English
+# page, and the French one for a French reader.
 if grep -qx /usr/share/man/man1/ravelune.1.gz <<<"$listed"; then
-  [[ $(man -w ravelune 2>/dev/null) == /usr/share/man/man1/ravelune.1.gz ]] || fail "man -w ravelune: $(man -w ravelune 2>&1)"
+  [[ $(LC_ALL=C.UTF-8 LANGUAGE= man -w ravelune 2>/dev/null) == /usr/share/man/man1/ravelune.1.gz ]] ||
+    fail "man -w ravelune: $(LC_ALL=C.UTF-8 LANGUAGE= man -w ravelune 2>&1)"
+fi
+if grep -qx /usr/share/man/fr/man1/ravelune.1.gz <<<"$listed"; then
+  [[ $(man -L fr -w ravelune 2>/dev/null) == /usr/share/man/fr/man1/ravelune.1.gz ]] ||
+    fail "man -L fr -w ravelune: $(man -L fr -w ravelune 2>&1)"
 fi
 
 # No display: the window cannot open, the program says why on one line and exits with 1.
