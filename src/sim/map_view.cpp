@@ -63,15 +63,17 @@ Rgba road_fill(const Palette& p, uint8_t road_class) {
 
 Rgba road_casing(const Palette& p, uint8_t road_class) { return road_class == 3 ? p.casing_class3 : p.casing; }
 
-// The tint of an edge: like the travel-time factor, but a closed road counts as 0.
 float traffic_factor(const SimCity& app, size_t edge) {
-  EdgeReports r = edge_reports(app.reports, edge);
-  if (r.closed) return 0.0f;
-  return std::min(wave_factor(app.city.edges[edge], app.clock), r.factor);
+  return ::traffic_factor(app.city, app.reports, app.clock, edge);
 }
 
 Rgba route_traffic_color(float factor) {
-  return factor < 0.45f ? traffic_heavy : factor < 0.7f ? traffic_slow : colors::route_fill;
+  switch (traffic_tint(factor)) {
+    case TrafficTint::Heavy: return traffic_heavy;
+    case TrafficTint::Slow: return traffic_slow;
+    case TrafficTint::Free: break;
+  }
+  return colors::route_fill;
 }
 
 // A label with its unrotated top-left corner at `top_left`, turned by `theta` about its own centre.
@@ -197,8 +199,9 @@ void draw_fill(ImDrawList* dl, const SimCity& app, const View& view, const Palet
       ImVec2 a = view.screen(city.nodes[e.a].pos), b = view.screen(city.nodes[e.b].pos);
       dl->AddLine(a, b, fill, w);
       if (k >= 1) {
-        float f = traffic_factor(app, i);
-        if (f < 0.7f) dl->AddLine(a, b, to_imu32(f < 0.45f ? overlay_heavy : overlay_slow), std::max(0.4f * w, 2.0f));
+        const TrafficTint tint = traffic_tint(traffic_factor(app, i));
+        if (tint != TrafficTint::Free)
+          dl->AddLine(a, b, to_imu32(tint == TrafficTint::Heavy ? overlay_heavy : overlay_slow), std::max(0.4f * w, 2.0f));
       }
     }
     for (const Node& n : city.nodes)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "community/format.h"
@@ -42,7 +43,7 @@ RouteOption SimCity::option_from(Path path) const {
     std::optional<float> t = edge_time(e);
     o.duration += t ? *t : inf;
     o.length += edge.length;
-    if (r.closed || std::min(wave_factor(edge, clock), r.factor) < 0.6f) o.slow_length += edge.length;
+    if (traffic_tint(traffic_factor(city, reports, clock, e)) != TrafficTint::Free) o.slow_length += edge.length;
     for (const Report& rep : reports)
       if (rep.edge == e) ++o.report_hits;
     auto it = std::find_if(tally.begin(), tally.end(), [&](const auto& s) { return s.first == edge.name; });
@@ -58,15 +59,30 @@ RouteOption SimCity::option_from(Path path) const {
   return o;
 }
 
-Text option_tag(const std::vector<RouteOption>& options, size_t index) {
-  if (index == 0) return Text("Le plus rapide");
-  float d = options[index].duration - options[0].duration;
-  if (d < 30.0f) return Text("même durée");
-  return cat("+", fmt_dur(d));
+namespace {
+// The whole minutes a card shows for an option; every duration shown "< 1 min" counts as 0.
+int64_t shown_minutes(const RouteOption& option) { return std::max<int64_t>(minutes_shown(option.duration), 0); }
+}  // namespace
+
+size_t fastest_option(const std::vector<RouteOption>& options) {
+  size_t best = 0;
+  for (size_t i = 1; i < options.size(); ++i)
+    if (shown_minutes(options[i]) < shown_minutes(options[best])) best = i;
+  return best;
 }
 
+Text option_tag(const std::vector<RouteOption>& options, size_t index) {
+  const size_t fastest = fastest_option(options);
+  if (index == fastest) return Text("Le plus rapide");
+  const int64_t behind = shown_minutes(options[index]) - shown_minutes(options[fastest]);
+  if (behind == 0) return Text("même durée");
+  return cat("+", fmt_dur(static_cast<float>(behind) * 60.0f));
+}
+
+bool dense_traffic(const RouteOption& option) { return option.slow_length > 0.0f; }
+
 Text option_traffic_line(const RouteOption& option) {
-  Text line = option.slow_length > 250.0f ? cat("Trafic dense sur ", fmt_dist(option.slow_length)) : Text("Trafic fluide");
+  Text line = dense_traffic(option) ? cat("Trafic dense sur ", fmt_dist(option.slow_length)) : Text("Trafic fluide");
   if (option.report_hits == 1)
     line += " · 1 signalement";
   else if (option.report_hits > 1)

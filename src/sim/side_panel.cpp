@@ -230,13 +230,14 @@ Pick favourites(const SimCity& app, const Palette& pal) {
 }
 
 void option_cards(SimCity& app, const Palette& pal) {
+  const size_t fastest = fastest_option(app.options);
   for (size_t i = 0; i < app.options.size(); ++i) {
     const RouteOption& o = app.options[i];
     const Rgba lead = i == 0 ? colors::success_green : pal.panel_text;
     RouteCard card{cat(fmt_dur(o.duration)), lead, cat(fmt_dist(o.length)),
-                   RouteCard::Tag{option_tag(app.options, i), i == 0 ? colors::success_green : pal.panel_muted}, {}};
+                   RouteCard::Tag{option_tag(app.options, i), i == fastest ? colors::success_green : pal.panel_muted}, {}};
     card.lines.push_back({cat("Par ", o.main_street), default_text_size, pal.panel_text, true});
-    card.lines.push_back({option_traffic_line(o), 12, o.slow_length > 250 ? traffic_orange : pal.panel_muted, true});
+    card.lines.push_back({option_traffic_line(o), 12, dense_traffic(o) ? traffic_orange : pal.panel_muted, true});
     if (route_card(card, i == app.selected, cat("option ", std::to_string(i)), pal)) app.selected = i;
     space(4 - ImGui::GetStyle().ItemSpacing.y);
   }

@@ -165,8 +165,13 @@ struct SimCity {
   void switch_city(size_t i);
 };
 
-// Texts of an option card.
+// Texts of an option card, from what the cards show: the minutes as written and the map's tint.
+// The first of the options showing the fewest minutes; "Le plus rapide" is its tag.
+size_t fastest_option(const std::vector<RouteOption>& options);
+// "Le plus rapide", "même durée" for the same minutes shown, or "+N min", the difference of those minutes.
 Text option_tag(const std::vector<RouteOption>& options, size_t index);
+// Some of the option is tinted slow or heavy on the map.
+bool dense_traffic(const RouteOption& option);
 Text option_traffic_line(const RouteOption& option);
 
 // The level title of a number of points.

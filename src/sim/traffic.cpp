@@ -48,6 +48,18 @@ EdgeReports edge_reports(const std::vector<Report>& reports, size_t edge) {
   return out;
 }
 
+float traffic_factor(const City& city, const std::vector<Report>& reports, double clock, size_t edge) {
+  const EdgeReports r = edge_reports(reports, edge);
+  if (r.closed) return 0.0f;
+  return std::min(wave_factor(city.edges[edge], clock), r.factor);
+}
+
+TrafficTint traffic_tint(float factor) {
+  if (factor < heavy_traffic_below) return TrafficTint::Heavy;
+  if (factor < slow_traffic_below) return TrafficTint::Slow;
+  return TrafficTint::Free;
+}
+
 namespace {
 std::optional<float> time_of(const Edge& e, EdgeReports r, double clock, bool avoid_fast) {
   if (r.closed) return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct EdgeReports {
   bool closed = false;
 };
 EdgeReports edge_reports(const std::vector<Report>& reports, size_t edge);
+
+// The factor an edge is tinted by on the map: min(wave, reports), a closed road counting as 0.
+float traffic_factor(const City& city, const std::vector<Report>& reports, double clock, size_t edge);
+
+// How the map tints a factor, and so how a route card words it: anything but Free is dense traffic.
+enum class TrafficTint : uint8_t { Free, Slow, Heavy };
+inline constexpr float slow_traffic_below = 0.7f;    // orange below this
+inline constexpr float heavy_traffic_below = 0.45f;  // red below this
+TrafficTint traffic_tint(float factor);
 
 // Travel time of an edge in seconds, or nothing when it is closed; ×3 on ring roads when avoiding them.
 std::optional<float> edge_time(const City& city, const std::vector<Report>& reports, double clock,

@@ -162,6 +162,47 @@ TEST(TrafficTest, CarSpeedNeverBelowEightKmh) {
   }
 }
 
+TEST(TrafficTest, TintsFreeSlowAndHeavyAtTheMapsThresholds) {
+  struct Case {
+    float factor;
+    TrafficTint tint;
+  };
+  const Case cases[] = {
+      {1.0f, TrafficTint::Free},
+      {0.7f, TrafficTint::Free},
+      {std::nextafter(0.7f, 0.0f), TrafficTint::Slow},
+      {0.6f, TrafficTint::Slow},
+      {0.45f, TrafficTint::Slow},
+      {std::nextafter(0.45f, 0.0f), TrafficTint::Heavy},
+      {0.0f, TrafficTint::Heavy},
+  };
+  for (const Case& c : cases) EXPECT_EQ(traffic_tint(c.factor), c.tint) << c.factor;
+}
+
+TEST(TrafficTest, TintFactorIsTheSlowerOfWaveAndReportsAndZeroWhenClosed) {
+  struct Case {
+    std::vector<ReportKind> kinds;
+    float factor;
+  };
+  using K = ReportKind;
+  const Case cases[] = {
+      {{}, 0.81f},                // the wave alone
+      {{K::Police}, 0.81f},       // 0.95 is not slower
+      {{K::Danger}, 0.75f},
+      {{K::Danger, K::Jam}, 0.22f},
+      {{K::Police, K::Closed}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    std::vector<Road> roads = {{0, 1, 100, 1}};
+    roads[0].congestion = 0.2f;
+    roads[0].phase = quarter_turn;
+    const City city = make_city({{0, 0}, {100, 0}}, roads);
+    std::vector<Report> reports;
+    for (ReportKind k : c.kinds) reports.push_back(report(0, k));
+    EXPECT_FLOAT_EQ(traffic_factor(city, reports, 0.0, 0), c.factor) << c.kinds.size();
+  }
+}
+
 // --- Options ---
 
 TEST(RouteOptionTest, FastestFirstAndAnAlternativeOnlyWhenItDiffers) {
@@ -337,42 +378,55 @@ TEST(RouteOptionTest, MainStreetCarriesMostLengthAndTiesGoToTheFirstMet) {
 // Lengths are powers of two so that the sum names exactly the edges counted as slow.
 TEST(RouteOptionTest, DenseTrafficAndReportHits) {
   std::vector<Road> roads;
-  for (int i = 0; i < 9; ++i) roads.push_back({0, 0, float(1 << i)});
-  roads[0].congestion = 0.421052605f;  // wave exactly 0.6 at its peak: not below, fluid
+  for (int i = 0; i < 10; ++i) roads.push_back({0, 0, float(1 << i)});
+  roads[0].congestion = 0.315789491f;  // wave exactly 0.7 at its peak: not below, free on the map
   roads[0].phase = quarter_turn;
   roads[6].congestion = 0.7f;  // wave 0.335 at its peak: dense
   roads[6].phase = quarter_turn;
-  roads[7].congestion = 0.3f;  // wave 0.715 at its peak, with a danger (0.75): fluid
+  roads[7].congestion = 0.2f;  // wave 0.81 at its peak, with a danger (0.75): free
   roads[7].phase = quarter_turn;
+  roads[8].congestion = 0.315789521f;  // wave just below 0.7 at its peak: orange on the map, dense
+  roads[8].phase = quarter_turn;
   Session session;
   SimCity app{session};
   app.city = row(roads);
   using K = ReportKind;
   app.reports = {report(1, K::Jam),    report(1, K::Police), report(2, K::Accident), report(3, K::Police),
                  report(4, K::Danger), report(5, K::Closed), report(7, K::Danger),
-                 report(8, K::Jam)};  // edge 8 is off the route
-  RouteOption o = app.option_from(along_row(8));
-  EXPECT_EQ(o.slow_length, 2.0f + 4.0f + 32.0f + 64.0f);  // jam, accident, closed, wave
-  EXPECT_EQ(o.report_hits, 7u);                            // every kind, two on edge 1
-  EXPECT_EQ(o.length, 255.0f);
+                 report(9, K::Jam)};  // edge 9 is off the route
+  RouteOption o = app.option_from(along_row(9));
+  EXPECT_EQ(o.slow_length, 2.0f + 4.0f + 32.0f + 64.0f + 256.0f);  // jam, accident, closed, two waves
+  EXPECT_EQ(o.report_hits, 7u);                                     // every kind, two on edge 1
+  EXPECT_EQ(o.length, 511.0f);
   EXPECT_TRUE(std::isinf(o.duration));  // the closed edge
-  EXPECT_EQ(option_traffic_line(o), "Trafic fluide · 7 signalements");
+  EXPECT_EQ(option_traffic_line(o), "Trafic dense sur 360 m · 7 signalements");
 }
 
-TEST(RouteOptionTest, ExactlyTwoHundredFiftyMetresOfDenseTrafficReadsFluid) {
+// A card counts as dense exactly the edges the map tints orange or red, whatever their length.
+TEST(RouteOptionTest, WhatTheMapTintsIsNeverFluid) {
   struct Case {
-    float second_slow;
+    float congestion;  // of the middle edge, at the peak of its wave
+    float length;
     const char* line;
   };
-  const Case cases[] = {{50.0f, "Trafic fluide · 2 signalements"},
-                        {50.5f, "Trafic dense sur 250 m · 2 signalements"}};
+  const Case cases[] = {
+      {0.0f, 620, "Trafic fluide"},
+      {0.315789491f, 620, "Trafic fluide"},            // 0.7: free on the map
+      {0.368421048f, 620, "Trafic dense sur 620 m"},   // 0.65: orange, not below 0.6
+      {0.315789521f, 100, "Trafic dense sur 100 m"},   // just below 0.7, a short stretch
+      {0.7f, 250, "Trafic dense sur 250 m"},           // red
+  };
   for (const Case& c : cases) {
     Session session;
     SimCity app{session};
-    app.city = row({{0, 0, 200}, {0, 0, c.second_slow}, {0, 0, 300}});
-    app.reports = {report(0, ReportKind::Jam), report(1, ReportKind::Accident)};
-    RouteOption o = app.option_from(along_row(3));
-    EXPECT_EQ(option_traffic_line(o), c.line) << c.second_slow;
+    std::vector<Road> roads = {{0, 0, 200}, {0, 0, c.length}, {0, 0, 300}};
+    roads[1].congestion = c.congestion;
+    roads[1].phase = quarter_turn;
+    app.city = row(roads);
+    const RouteOption o = app.option_from(along_row(3));
+    EXPECT_EQ(option_traffic_line(o), c.line) << c.congestion;
+    EXPECT_EQ(dense_traffic(o), traffic_tint(traffic_factor(app.city, app.reports, app.clock, 1)) != TrafficTint::Free)
+        << c.congestion;
   }
 }
 
@@ -384,8 +438,8 @@ TEST(RouteOptionTest, TrafficLineTexts) {
   };
   const Case cases[] = {
       {0, 0, "Trafic fluide"},
-      {250.0f, 0, "Trafic fluide"},
-      {std::nextafter(250.0f, 1000.0f), 0, "Trafic dense sur 250 m"},
+      {250.0f, 0, "Trafic dense sur 250 m"},
+      {80.0f, 0, "Trafic dense sur 80 m"},
       {0, 1, "Trafic fluide · 1 signalement"},
       {0, 2, "Trafic fluide · 2 signalements"},
       {1234.0f, 1, "Trafic dense sur 1,2 km · 1 signalement"},
@@ -399,26 +453,30 @@ TEST(RouteOptionTest, TrafficLineTexts) {
   }
 }
 
-TEST(RouteOptionTest, TagComparesWithTheFastestOption) {
+// Tags compare the minutes the cards show, not the seconds behind them.
+TEST(RouteOptionTest, TagsFollowTheShownMinutes) {
   struct Case {
     std::vector<float> durations;
-    size_t index;
-    const char* tag;
+    std::vector<const char*> tags;
   };
   const Case cases[] = {
-      {{600, 629}, 0, "Le plus rapide"},
-      {{600, 629}, 1, "même durée"},
-      {{600, 629.99f}, 1, "même durée"},
-      {{600, 630}, 1, "+1 min"},
-      {{600, 540}, 1, "même durée"},
-      {{600, 2400}, 1, "+30 min"},
-      {{600, 4200}, 1, "+1 h 00"},
-      {{600, 700, 620}, 2, "même durée"},  // against option 0, not its neighbour
+      {{600, 629}, {"Le plus rapide", "même durée"}},  // 10 min and 10 min
+      {{600, 629.99f}, {"Le plus rapide", "même durée"}},
+      {{600, 630}, {"Le plus rapide", "+1 min"}},      // 10 min and 11 min
+      {{89, 91}, {"Le plus rapide", "+1 min"}},        // 1 min and 2 min, 2 s apart
+      {{90, 149}, {"Le plus rapide", "même durée"}},   // 2 min and 2 min, 59 s apart
+      {{10, 25}, {"Le plus rapide", "même durée"}},    // both "< 1 min"
+      {{600, 2400}, {"Le plus rapide", "+30 min"}},
+      {{600, 4200}, {"Le plus rapide", "+1 h 00"}},
+      {{600, 700, 620}, {"Le plus rapide", "+2 min", "même durée"}},  // against the fastest, not a neighbour
+      {{631, 600}, {"+1 min", "Le plus rapide"}},  // never on an option showing more minutes
+      {{600, 610, 590}, {"Le plus rapide", "même durée", "même durée"}},  // equal minutes: the first
   };
   for (const Case& c : cases) {
     std::vector<RouteOption> options(c.durations.size());
     for (size_t i = 0; i < options.size(); ++i) options[i].duration = c.durations[i];
-    EXPECT_EQ(option_tag(options, c.index), c.tag) << c.durations[c.index];
+    for (size_t i = 0; i < options.size(); ++i)
+      EXPECT_EQ(option_tag(options, i), c.tags[i]) << c.durations[0] << " / " << c.durations[i];
   }
 }
 
