@@ -18,5 +18,5 @@ struct RouteOption {
 struct Arrival {
   std::string destination;
   float minutes = 0;
-  float length = 0;  // m
+  float length = 0;  // m driven
 };

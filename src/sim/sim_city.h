@@ -70,7 +70,8 @@ struct SimCity {
   float progress = 0;
   float speed = 0;
   double trip_start = 0;
-  float trip_length = 0;
+  float trip_length = 0;    // m, the chosen option's length when the trip started
+  float driven_length = 0;  // m of the trip's edges the car has left behind, a reroute's included
   Vec2 menu_point;
   double next_spawn = 45;
   double next_check = 0;

@@ -18,6 +18,7 @@ void SimCity::start_drive() {
   driving = true;
   zoom = 0.9f;
   trip_length = o.length;
+  driven_length = 0;
   options.clear();
   next_check = clock + 4;
   session.toast("C'est parti ! Arrivée prévue à " + clock_time(clock, remaining().time),
@@ -35,6 +36,7 @@ void SimCity::stop_drive() {
 
 void SimCity::advance_edges() {
   while (progress >= city.edges[cur_edge].length) {
+    driven_length += city.edges[cur_edge].length;
     if (!upcoming.empty()) {
       progress -= city.edges[cur_edge].length;
       size_t e = upcoming.front();
@@ -45,7 +47,7 @@ void SimCity::advance_edges() {
       cur_edge = e;
       continue;
     }
-    arrival = Arrival{dest_name.value_or(std::string()), static_cast<float>((clock - trip_start) / 60.0), trip_length};
+    arrival = Arrival{dest_name.value_or(std::string()), static_cast<float>((clock - trip_start) / 60.0), driven_length};
     session.arrived();
     start_node = to_node;
     driving = false;

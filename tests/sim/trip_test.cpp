@@ -185,6 +185,42 @@ TEST(TripArrival, RecordsSimulatedMinutesAndFivePoints) {
   EXPECT_FALSE(app.dest_name.has_value());
 }
 
+// 0 ─ 1 ─── 2 planned (1100 m); a closure on 1-2 sends the car from 1 up to 3 and across to 2.
+City detour() {
+  return hand_city({{0, 0}, {100, 0}, {1100, 0}, {100, 300}}, {{0, 1}, {1, 2}, {1, 3}, {3, 2}});
+}
+
+// The arrival card tells the distance driven: the planned one without a reroute, the detour's with one.
+TEST(TripArrival, RecordsTheDistanceDrivenAfterAReroute) {
+  struct Case {
+    bool closed;
+    std::vector<size_t> edges;
+  };
+  const Case cases[] = {{false, {0, 1}}, {true, {0, 2, 3}}};
+  for (const Case& c : cases) {
+    QuietApp app(detour());
+    app.sim_speed = 10;
+    app.plan(2, "Gare");
+    ASSERT_FALSE(app.options.empty());
+    ASSERT_EQ(app.options[0].edges, (std::vector<size_t>{0, 1}));
+    app.start_drive();
+    ASSERT_EQ(app.trip_length, 1100.0f);
+    app.step(1.0f / 60.0f);
+    if (c.closed) {
+      app.push_report(ReportKind::Closed, 1, "Karim", 0.5f, 0.0);
+      app.reports_changed = true;
+      app.step(1.0f / 60.0f);
+      ASSERT_EQ(app.upcoming, (std::vector<size_t>{2, 3}));
+    }
+    for (int frames = 0; app.driving && frames < 100000; ++frames) app.step(1.0f / 60.0f);
+    ASSERT_TRUE(app.arrival.has_value());
+    float driven = 0;
+    for (size_t e : c.edges) driven += app.city.edges[e].length;
+    EXPECT_EQ(app.arrival->length, driven) << c.closed;
+    EXPECT_EQ(app.trip_length, 1100.0f) << c.closed;  // the plan itself is kept as it was
+  }
+}
+
 TEST(TripArrival, WithoutADestinationNameRecordsAnEmptyOne) {
   QuietApp app(short_line());
   app.drive(3, 3, 50, {}, 4);
