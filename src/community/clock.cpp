@@ -22,4 +22,18 @@ double local_time_of_day() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
-float frame_dt(bool fixed_step, float stable_dt) { return fixed_step ? 1.0f / 60.0f : std::min(stable_dt, 0.1f); }
+float frame_dt(bool fixed_step, float stable_dt, double waited) {
+  if (fixed_step) return sim_step;
+  if (!(waited > 0)) return std::min(stable_dt, 0.1f);
+  const double hitch = std::max(static_cast<double>(stable_dt) - waited, 0.0);
+  return static_cast<float>(std::min(hitch, 0.1) + waited);
+}
+
+int FixedSteps::take(double elapsed) {
+  if (elapsed > 0) owed += elapsed;
+  const double step = static_cast<double>(sim_step);
+  const double due = std::floor(owed / step + 0.5);
+  const int steps = due < 1 ? 0 : due > max_catch_up_steps ? max_catch_up_steps : static_cast<int>(due);
+  owed -= steps * step;
+  return steps;
+}

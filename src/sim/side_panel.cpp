@@ -286,6 +286,23 @@ void side_search(SimCity& app, const Palette& pal) {
 // [SECTION] Nearby reports
 //-----------------------------------------------------------------------------
 
+}  // namespace
+
+FixedList<NearReport, 6> nearest_reports(const SimCity& app) {
+  const Vec2 car = app.car_pos();
+  FixedList<NearReport, 6> near;
+  for (size_t i = 0; i < app.reports.size(); ++i) {
+    const NearReport n{i, length(app.report_pos(app.reports[i]) - car)};
+    if (near.full() && !(n.distance < near.back().distance)) continue;
+    if (near.full()) near.resize_down(near.size() - 1);
+    near.push_back(n);
+    for (size_t k = near.size() - 1; k > 0 && near[k].distance < near[k - 1].distance; --k) std::swap(near[k], near[k - 1]);
+  }
+  return near;
+}
+
+namespace {
+
 void nearby_reports(SimCity& app, const Palette& pal) {
   ImGui::Separator();
   label("Signalements à proximité", 15, pal.panel_text, true);
@@ -294,22 +311,8 @@ void nearby_reports(SimCity& app, const Palette& pal) {
     label("Aucun signalement pour l'instant.", default_text_size, pal.panel_muted);
     return;
   }
-  const Vec2 car = app.car_pos();
-  struct Near {
-    size_t index;
-    float distance;
-  };
-  // The six nearest, the earlier report first among equals.
-  FixedList<Near, 6> near;
-  for (size_t i = 0; i < app.reports.size(); ++i) {
-    const Near n{i, length(app.report_pos(app.reports[i]) - car)};
-    if (near.full() && !(n.distance < near.back().distance)) continue;
-    if (near.full()) near.resize_down(near.size() - 1);
-    near.push_back(n);
-    for (size_t k = near.size() - 1; k > 0 && near[k].distance < near[k - 1].distance; --k) std::swap(near[k], near[k - 1]);
-  }
   std::optional<size_t> clicked;
-  for (const Near& n : near) {
+  for (const NearReport& n : nearest_reports(app)) {
     const Report& r = app.reports[n.index];
     ImVec2 p = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;

@@ -72,9 +72,13 @@ void SimCity::fit_view(Vec2 lo, Vec2 hi) {
   follow = false;
 }
 
+void SimCity::advance(double elapsed) {
+  for (int n = steps.take(elapsed); n > 0; --n) step(sim_step);
+}
+
 bool SimCity::ui(const Palette& palette, float dt) {
   // Simulation.
-  step(dt);
+  advance(static_cast<double>(dt));
 
   // Layout.
   begin_side_panel("side", side_panel_width, side_panel_margin, palette.panel_fill);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "community/clock.h"
+#include "kit/frame_need.h"
 #include "kit/palette.h"
 #include "community/report.h"
 #include "sim/city_search.h"
@@ -61,6 +62,7 @@ struct SimCity {
   std::optional<Arrival> arrival;
   Xorshift64 rng{0xC0FFEE123456789Bull};  // the community's draws
   double clock = 0;
+  FixedSteps steps;  // the clock goes by steps of 1/60 s, however the frames come
   Vec2 view_center;
   ScreenRect map_rect{{0, 0}, {1000, 800}};
   size_t start_node = 0;
@@ -95,9 +97,15 @@ struct SimCity {
   // The catalogue and its first city, the car at its first place, the whole city in view.
   void load_catalogue();
 
-  // One frame of the mode with the frame's time step `dt`: the simulation, the side panel, the map and
-  // its cards. Returns true when the user asks for the real map.
+  // One frame of the mode, `dt` seconds after the last (frame_dt): the simulation, the side panel, the
+  // map and its cards. Returns true when the user asks for the real map.
   bool ui(const Palette& palette, float dt);
+  // The simulation through `elapsed` seconds: the fixed steps of 1/60 s they complete.
+  void advance(double elapsed);
+  // What the city's picture needs of the frames to come (sim_frame_need.cpp): frames while the car
+  // drives or steps are owed; else the next report, expiry, change of a road's traffic colour or of a
+  // listed report's age, in interface seconds.
+  FrameNeed frame_need() const;
 
   // Switches the simulated city to catalogue entry i and welcomes the user there; does nothing when i is
   // beyond the catalogue.
@@ -108,7 +116,7 @@ struct SimCity {
   // Zoom and centre on the box from lo to hi in the last map rectangle; stops following the car.
   void fit_view(Vec2 lo, Vec2 hi);
 
-  // The simulated city's per-frame simulation: clock, car, community. dt in real seconds.
+  // One step of the simulation: clock, car, community. dt in real seconds.
   void step(float dt);
 
   // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
