@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/frame_need.h"
+
 // What a frame needs from the window, passed in rather than reached for, so the whole interface runs
 // headless in tests with a fake that records what was asked.
 
@@ -33,8 +35,12 @@ class Host {
   virtual ImTextureID create_texture(const uint8_t* rgba, int width, int height) = 0;
   virtual void release_texture(ImTextureID texture) = 0;
 
-  // A repaint request any thread may call for as long as the handle lives.
+  // A repaint request any thread may call for as long as the handle lives: it wakes a loop that waits.
   virtual std::function<void()> repaint_handle() = 0;
+
+  // What the frame just laid out needs of the frames to come; the window waits when nothing moves. A host
+  // that draws every frame may ignore it.
+  virtual void declare_need(const FrameNeed&) {}
 };
 
 // Input of one frame.
@@ -45,4 +51,7 @@ struct FrameContext {
   // The window can be seen: neither minimised nor hidden (a screenshot run counts as seen, since it
   // paints while hidden). What nobody sees is not fetched.
   bool shown = true;
+  // Seconds of the interval since the last frame the loop spent waiting because nothing was due: time
+  // the simulations take in full, where a hitch counts at most 0.1 s (frame_dt).
+  double waited = 0;
 };

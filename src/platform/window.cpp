@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,9 @@
 
 #include "kit/atlas_file.h"
 #include "kit/fonts.h"
+#include "kit/frame_schedule.h"
+#include "kit/picture_hash.h"
+#include "platform/frame_log.h"
 #include "platform/shortcut_key.h"
 #include "platform/window_icon.h"
 
@@ -51,6 +56,10 @@ void on_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
 
 bool scale_changed = false;
 void on_content_scale(GLFWwindow*, float, float) { scale_changed = true; }
+
+// The window's contents were lost (uncovered, mapped again): the next frame is drawn whatever it shows.
+bool damaged = true;
+void on_refresh(GLFWwindow*) { damaged = true; }
 
 // Lets other threads ask for a repaint for as long as the window lives, and not a moment longer.
 struct RepaintGate {
@@ -136,12 +145,17 @@ class GlfwHost final : public Host {
     deliver(std::move(image));
   }
 
+  void declare_need(const FrameNeed& need) override { need_ = need; }
+  const FrameNeed& need() const { return need_; }
+  bool capture_pending() const { return static_cast<bool>(pending_capture_); }
+
   void shut() { gate_->shut(); }
 
  private:
   GLFWwindow* window_;
   std::shared_ptr<RepaintGate> gate_;
   CaptureCallback pending_capture_;
+  FrameNeed need_;
 };
 
 }  // namespace
@@ -287,6 +301,8 @@ std::optional<std::string> run_window(const WindowOptions& options,
 
   GlfwHost host(window);
   FrameFunction frame = create(host);
+  glfwSetWindowRefreshCallback(window, on_refresh);
+  FrameLog frame_log = FrameLog::create(std::getenv(frame_log_variable));
 
   using clock = std::chrono::steady_clock;
   const auto frame_budget = std::chrono::microseconds(16667);
@@ -294,8 +310,37 @@ std::optional<std::string> run_window(const WindowOptions& options,
   int fb_w = 0, fb_h = 0;
   long frames_shown = 0;
   std::thread font_check;
+  // What the last frame left: its time, whether its picture differed from the one before, that
+  // picture's fingerprint, and whether the maps were last told the window is seen.
+  double last_frame_time = glfwGetTime();
+  bool picture_changed = true;
+  uint64_t last_picture = 0;
+  bool told_shown = true;
+  double waited = 0;  // seconds waited by choice since the last frame
+  const auto window_shown = [&] {
+    return options.screenshot_run ||
+           (glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED));
+  };
   while (!glfwWindowShouldClose(window)) {
-    glfwPollEvents();
+    // Frames at the display's rate while the picture moves; otherwise a wait until input, an answer
+    // (a worker's repaint posts an empty event) or the next moment something is due.
+    const FrameSchedule next = frame_schedule(FrameState{host.need(), glfwGetTime() - last_frame_time,
+                                                         picture_changed, window_shown(), options.screenshot_run});
+    if (next.step == FrameStep::Wait) {
+      const double before = glfwGetTime();
+      if (std::isinf(next.wait))
+        glfwWaitEvents();
+      else
+        glfwWaitEventsTimeout(next.wait);
+      waited += glfwGetTime() - before;
+    } else {
+      glfwPollEvents();
+    }
+    if (glfwWindowShouldClose(window)) break;
+    // A window nobody sees draws nothing; one frame, laid out only, tells the maps when it goes.
+    const bool shown = window_shown();
+    if (!shown && !told_shown) continue;
+    if (shown && !told_shown) damaged = true;
     if (scale_changed) {
       // Moved to a screen of another density: bake the fonts again, between frames.
       scale_changed = false;
@@ -323,21 +368,36 @@ std::optional<std::string> run_window(const WindowOptions& options,
       io.MouseWheel = io.MouseWheelH = 0;
     }
     ImGui::NewFrame();
-    const double now = options.screenshot_run ? static_cast<double>(frames_shown) / 60.0 : glfwGetTime();
+    const double clock_now = glfwGetTime();
+    const double now = options.screenshot_run ? static_cast<double>(frames_shown) / 60.0 : clock_now;
     ++frames_shown;
-    const bool shown = options.screenshot_run ||
-                       (glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED));
-    frame(FrameContext{now, io.DeltaTime, host, shown});
+    frame(FrameContext{now, io.DeltaTime, host, shown, waited});
+    waited = 0;
+    last_frame_time = clock_now;
+    told_shown = shown;
+    frame_log.laid_out();
+    if (!shown) {
+      ImGui::EndFrame();
+      continue;
+    }
     ImGui::Render();
 
     glfwGetFramebufferSize(window, &fb_w, &fb_h);
-    glViewport(0, 0, fb_w, fb_h);
-    glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    host.deliver_capture(fb_w, fb_h);
-
-    glfwSwapBuffers(window);
+    // The same picture as the frame before is not drawn again, unless the window lost it or a capture
+    // waits for it.
+    const uint64_t picture = picture_hash(*ImGui::GetDrawData(), fb_w, fb_h);
+    picture_changed = picture != last_picture || frames_shown <= 2;
+    last_picture = picture;
+    if (picture_changed || damaged || host.capture_pending() || options.screenshot_run) {
+      damaged = false;
+      glViewport(0, 0, fb_w, fb_h);
+      glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      host.deliver_capture(fb_w, fb_h);
+      glfwSwapBuffers(window);
+      frame_log.presented();
+    }
     if (frames_shown == 1 && unconfirmed) {
       // The atlas came from its file without fontconfig: should it now name other fonts, the file goes,
       // and the next start bakes those.
@@ -345,10 +405,11 @@ std::optional<std::string> run_window(const WindowOptions& options,
         if (!fonts_still_located(files)) std::remove(unconfirmed_file.c_str());
       });
     }
-    // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers)
-    // the loop holds itself near 60 Hz, so frame counts keep tracking real time. The first frame is not
-    // held back: the start-up ends once it is on screen, and the second frame begins then (main.cpp
-    // releases the held library loads there; the start-up benchmark stops its clock there).
+    // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers), or
+    // when the same picture was not drawn again, the loop holds itself near 60 Hz, so frame counts keep
+    // tracking real time. The first frame is not held back: the start-up ends once it is on screen, and
+    // the second frame begins then (main.cpp releases the held library loads there; the start-up
+    // benchmark stops its clock there). After a wait nothing is held back either.
     if (frames_shown > 1 && clock::now() - frame_start < frame_budget)
       std::this_thread::sleep_until(frame_start + frame_budget);
     frame_start = clock::now();

@@ -13,6 +13,7 @@
 
 #include "kit/cards.h"
 #include "community/clock.h"
+#include "kit/frame_need.h"
 #include "kit/host.h"
 #include "kit/palette.h"
 #include "community/session.h"
@@ -131,6 +132,10 @@ struct RealMap {
   bool ui(const FrameContext& frame, const Palette& palette, float dt);
   // The simulated time of one frame: the clock, the reports' expiry, the drive, the view following it.
   void advance(float dt);
+  // What the map's picture needs of the frames to come, at the interface time `now` (real_frame_need.cpp):
+  // frames while driving, a spinner turns or the view moves; else the next expiry, reopening, tile retry
+  // or second of a countdown.
+  FrameNeed frame_need(double now) const;
 
   // Applies every answer waiting in the channel, in arrival order.
   void handle_responses(Host& host);

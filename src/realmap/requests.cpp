@@ -141,15 +141,19 @@ void RealMap::request_route(const PlaceHit& destination) {
   }
   route_request = RequestCancel{};
   Sender<Resp> sender = tx;
-  // The side panel's spinner keeps frames coming while the request runs, so no repaint is asked for.
-  start_background([url, number, sender, service = services.router, cancel = route_request] {
+  // The answer wakes the loop, should it be waiting.
+  start_background([url, number, sender, service = services.router, cancel = route_request, wake = repaint] {
+    const auto answer = [&](RoutesResp r) {
+      sender.send(std::move(r));
+      if (wake) wake();
+    };
     if (!wait_turn(service, still_wanted(cancel))) {
-      sender.send(RoutesResp{Failure{cancelled_phrase}, number});
+      answer(RoutesResp{Failure{cancelled_phrase}, number});
       return;
     }
     Result<std::vector<RouteInfo>> found = routes_from_answer(http_get_with_status(url, json_request(cancel)));
     if (!found)
       if (std::optional<double> left = pause_left(url)) found = saturated(PausedService::Routes, *left);
-    sender.send(RoutesResp{std::move(found), number});
+    answer(RoutesResp{std::move(found), number});
   });
 }

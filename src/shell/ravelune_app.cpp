@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "kit/toolkit_need.h"
 #include "kit/widgets.h"
 #include "shell/screenshot.h"
 
@@ -46,7 +47,7 @@ void RaveluneApp::ui(const FrameContext& frame) {
 
   // Time.
   const double now = frame.time;
-  const float dt = frame_dt(shot.has_value(), frame.stable_dt);
+  const float dt = frame_dt(shot.has_value(), frame.stable_dt, frame.waited);
 
   // Toasts, whichever map shows them.
   session.age_toasts(now);
@@ -75,4 +76,10 @@ void RaveluneApp::ui(const FrameContext& frame) {
 
   // Screenshot.
   if (shot) screenshot_step(*this, frame.host);
+
+  // What the frames to come must show: the map shown, the toasts, the toolkit's own (a caret, a key held).
+  need = real_mode ? realmap.frame_need(now) : sim.frame_need();
+  need.merge(toasts_need(session.toasts(), now));
+  need.merge(toolkit_need());
+  frame.host.declare_need(need);
 }

@@ -23,13 +23,14 @@ struct RaveluneApp {
   std::optional<uint32_t> real_ready_at;
   bool real_mode = true;
   AppliedVisuals applied_night = AppliedVisuals::None;
+  FrameNeed need;  // what the last frame declared to the host
 
   // Builds the application as the window's creation step does: the first city, the real map, the two
   // environment variables and, in a screenshot run, the staged scene. Needs a current ImGui context.
   static std::unique_ptr<RaveluneApp> create(std::optional<std::string> screenshot, const StartupEnv& env,
                                              ServiceUrls services);
 
-  // One frame.
+  // One frame; it ends by declaring to the host what the picture needs of the frames to come.
   void ui(const FrameContext& frame);
 
   explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services), session) {}
