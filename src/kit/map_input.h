@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "kit/map_turn.h"
 #include "kit/screen_rect.h"
 
 // Both maps read the pointer the same way: one invisible button over the whole available area, both
@@ -26,6 +27,11 @@ struct MapInput {
 
   // The screen point a wheel zoom holds still: the pointer, unless it is unknown or the view follows.
   ImVec2 zoom_anchor(bool follow) const { return pointer_known && !follow ? pointer : centre; }
+  // The same point in the unturned picture of a map shown turned: the picture's centre is where the
+  // followed car lies.
+  ImVec2 zoom_anchor(bool follow, const MapTurn& turn) const {
+    return pointer_known && !follow ? turn.picture(pointer) : centre;
+  }
 };
 
 // Points of scroll one notch of the wheel counts as, on both maps.

@@ -168,11 +168,14 @@ void RealMap::advance(float dt) {
   if (nav) nav_step(sim_dt);
   if (nav && arrival_from == ArrivalFrom::LocalTime) steady_arrival.update(time_of_day(), nav_remaining().time, dt);
 
+  const std::optional<RoutePoint> car = nav ? std::optional(point_at(nav->route, nav->progress)) : std::nullopt;
   if (follow) {
-    WorldPoint target = nav ? point_at(nav->route, nav->progress).pos : me;
+    WorldPoint target = car ? car->pos : me;
     const double k = std::min(4.0 * dt, 1.0);
     view_center = WorldPoint{view_center.x + (target.x - view_center.x) * k, view_center.y + (target.y - view_center.y) * k};
   }
+  const std::optional<double> heading = car ? heading_of(car->heading_x, car->heading_y) : std::nullopt;
+  ease_turn(turning, turn_target(orientation, nav.has_value(), follow, heading, turning), dt);
 }
 
 bool RealMap::ui(const FrameContext& frame, const Palette& palette, float dt) {

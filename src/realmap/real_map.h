@@ -15,6 +15,7 @@
 #include "community/clock.h"
 #include "kit/frame_need.h"
 #include "kit/host.h"
+#include "kit/map_turn.h"
 #include "kit/palette.h"
 #include "community/session.h"
 #include "kit/screen_rect.h"
@@ -91,6 +92,9 @@ struct RealMap {
   double zoom = 13.0;
   bool follow = false;     // the view follows the car, or the position
   bool satellite = false;  // the imagery layer instead of the plan
+  MapOrientation orientation = MapOrientation::NorthUp;  // the compass's choice, for the run
+  TurnEase turning;           // the view's turn, eased towards the car's heading while following it heading-up
+  bool compass_shown = true;  // a staged scene shows the compass only when it stages the turn
   ScreenRect map_rect{{0, 0}, {1020, 840}};
   size_t city = 0;
   WorldPoint me = world_from_lon_lat(2.3692, 48.8532);
@@ -191,6 +195,11 @@ struct RealMap {
   void select_itinerary(size_t index) { selected = index; }
   void toggle_steps() { show_steps = !show_steps; }     // "Voir les étapes" / "Masquer les étapes"
   void toggle_satellite() { satellite = !satellite; }   // the map's "Satellite" / "Plan" tile
+  void toggle_orientation() {                          // the compass: "nord en haut" / "sens de la marche"
+    orientation = orientation == MapOrientation::NorthUp ? MapOrientation::HeadingUp : MapOrientation::NorthUp;
+  }
+  // The view's turn this frame, about the map's last rectangle.
+  MapTurn view_turn() const { return map_turn(map_rect, turning.heading, turning.lift); }
   void toggle_report_menu() { report_menu_open = !report_menu_open; }  // the trip bar's "Signaler"
 
   // Reports on the real map.

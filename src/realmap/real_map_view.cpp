@@ -26,6 +26,7 @@
 #include "kit/imgui_color.h"
 #include "kit/map_input.h"
 #include "kit/map_menu.h"
+#include "kit/map_turn.h"
 #include "kit/map_paint.h"
 #include "kit/paint.h"
 #include "kit/scale_bar.h"
@@ -47,14 +48,23 @@ constexpr Rgba attribution_text = rgb(60, 60, 60);
 constexpr Rgba attribution_fill = {200, 200, 200, 200};
 constexpr double copied_toast_seconds = 2.0;
 
+// World points to the screen: the unturned picture, then the view's turn.
 struct Projection {
   double cx, cy;  // centre of the map rectangle
   WorldPoint centre;
   double k;  // screen points per world unit
+  MapTurn turn;
   ImVec2 screen(WorldPoint w) const {
-    return ImVec2(static_cast<float>(cx + (w.x - centre.x) * k), static_cast<float>(cy + (w.y - centre.y) * k));
+    if (!turn.turned)
+      return ImVec2(static_cast<float>(cx + (w.x - centre.x) * k), static_cast<float>(cy + (w.y - centre.y) * k));
+    const TurnPoint s = turn.screen_of((w.x - centre.x) * k, (w.y - centre.y) * k);
+    return ImVec2(static_cast<float>(s.x), static_cast<float>(s.y));
   }
-  WorldPoint world(ImVec2 s) const { return WorldPoint{centre.x + (s.x - cx) / k, centre.y + (s.y - cy) / k}; }
+  WorldPoint world(ImVec2 s) const {
+    if (!turn.turned) return WorldPoint{centre.x + (s.x - cx) / k, centre.y + (s.y - cy) / k};
+    const TurnPoint o = turn.offset_of(s.x, s.y);
+    return WorldPoint{centre.x + o.x / k, centre.y + o.y / k};
+  }
 };
 
 // A map pin whose tip is at `tip`: a numbered head, or a plain one with a dark dot.
@@ -74,14 +84,16 @@ void pin(ImDrawList* dl, std::string_view text, ImVec2 tip) {
 //-----------------------------------------------------------------------------
 
 // The frame's drag, arrow keys and wheel applied to the view, which is then fixed for the frame's drawing;
-// a secondary click remembers the world point under the pointer for the context menu.
+// a secondary click remembers the world point under the pointer for the context menu. On a turned map the
+// screen's motions are turned back into the picture's.
 Projection apply_input(RealMap& rm, const MapInput& in) {
   rm.map_rect = in.rect;
-  if (in.drag) rm.pan_view(*in.drag);
-  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) rm.pan_view(*keys);  // and, as a drag, stops following
-  rm.wheel_zoom(in.wheel, in.zoom_anchor(rm.follow));
+  const MapTurn turn = rm.view_turn();
+  if (in.drag) rm.pan_view(turn.picture_vector(*in.drag));
+  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) rm.pan_view(turn.picture_vector(*keys));  // stops following
+  rm.wheel_zoom(in.wheel, in.zoom_anchor(rm.follow, turn));
   const ImVec2 m0 = rm.map_rect.min, m1 = rm.map_rect.max;
-  const Projection pr{(m0.x + m1.x) / 2.0, (m0.y + m1.y) / 2.0, rm.view_center, std::exp2(rm.zoom)};
+  const Projection pr{(m0.x + m1.x) / 2.0, (m0.y + m1.y) / 2.0, rm.view_center, std::exp2(rm.zoom), turn};
   if (in.secondary_click && in.pointer_known) rm.menu_point = pr.world(in.pointer);
   return pr;
 }
@@ -210,7 +222,7 @@ const GeoReport* draw_reports(ImDrawList* dl, const RealMap& rm, const Projectio
 void draw_marker(ImDrawList* dl, const RealMap& rm, const Projection& pr) {
   if (rm.nav) {
     RoutePoint car = point_at(rm.nav->route, rm.nav->progress);
-    draw_car(dl, pr.screen(car.pos), ImVec2(car.heading_x, car.heading_y), marker_halo);
+    draw_car(dl, pr.screen(car.pos), pr.turn.screen_vector(ImVec2(car.heading_x, car.heading_y)), marker_halo);
   } else {
     ImVec2 p = pr.screen(rm.me);
     dl->AddCircleFilled(p, 22, to_imu32(marker_halo));
@@ -377,7 +389,7 @@ void RealMap::map(const Palette& pal, Host& host) {
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->PushClipRect(map_rect.min, map_rect.max, true);
-  tiles.draw_tiles(dl, map_rect, view_center, zoom, satellite, host);
+  tiles.draw_tiles(dl, map_rect, view_center, zoom, satellite, host, pr.turn);
   draw_itineraries(dl, *this, pr);
   draw_pins(dl, *this, pr);
   const GeoReport* hovered = draw_reports(dl, *this, pr, in);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kit/cards.h"
+#include "kit/compass.h"
 #include "kit/frame_box.h"
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
@@ -85,6 +86,7 @@ void show_report_menu(RealMap& rm, const Palette& pal) {
 
 void RealMap::overlays(const Palette& pal) {
   zoom_control("real-zoom", "real-recentre", *this, pal);
+  compass_control("real-compass", *this, pal);
   layers_tile(*this);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
   toast_stack("real-toasts", ImVec2(centre_x, nav ? map_rect.max.y - 112 : map_rect.max.y - 24), session.toasts(), pal);

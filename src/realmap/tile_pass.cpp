@@ -89,7 +89,7 @@ void TileLayer::release_all(Host& host) {
 }
 
 void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
-                           double now) {
+                           double now, const MapTurn& turn) {
   now_ = now;
   note_pauses();
   // Level and scale.
@@ -97,18 +97,35 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
   const double n = std::ldexp(1.0, z);
   const double s = std::exp2(zoom - z);  // screen points per tile pixel
 
-  // Visible range.
-  const double hx = map.width() / 2.0, hy = map.height() / 2.0;
-  const uint32_t last = static_cast<uint32_t>(n) - 1;
-  const uint32_t x0 = tile_index((centre.x * n - hx / s) / 256.0);
-  const uint32_t x1 = std::min(tile_index((centre.x * n + hx / s) / 256.0), last);
-  const uint32_t y0 = tile_index((centre.y * n - hy / s) / 256.0);
-  const uint32_t y1 = std::min(tile_index((centre.y * n + hy / s) / 256.0), last);
-
-  // Draw what is there, fall back to an ancestor elsewhere, note what is missing.
+  // Visible range: of a turned map, the upright box around it in the unturned picture.
   const double cx = (static_cast<double>(map.min.x) + map.max.x) / 2.0;
   const double cy = (static_cast<double>(map.min.y) + map.max.y) / 2.0;
+  const double hx = map.width() / 2.0, hy = map.height() / 2.0;
+  const PictureBox shown = shown_box(turn, map);
+  const double left_of = turn.turned ? cx - shown.x0 : hx, right_of = turn.turned ? shown.x1 - cx : hx;
+  const double above = turn.turned ? cy - shown.y0 : hy, below = turn.turned ? shown.y1 - cy : hy;
+  const uint32_t last = static_cast<uint32_t>(n) - 1;
+  const uint32_t x0 = tile_index((centre.x * n - left_of / s) / 256.0);
+  const uint32_t x1 = std::min(tile_index((centre.x * n + right_of / s) / 256.0), last);
+  const uint32_t y0 = tile_index((centre.y * n - above / s) / 256.0);
+  const uint32_t y1 = std::min(tile_index((centre.y * n + below / s) / 256.0), last);
+
+  // Draw what is there, fall back to an ancestor elsewhere, note what is missing. Distances count from
+  // the picture's point at the map's centre.
+  const TurnPoint seen = turn.turned ? turn.offset_of(cx, cy) : TurnPoint{};
   const double side = 256.0 * s + 1.0;  // half a point beyond the cell on each side: neighbours overlap
+  const auto put = [&](ImTextureID texture, double left, double top, ImVec2 p0, ImVec2 p1, ImVec2 uv0, ImVec2 uv1) {
+    if (!turn.turned) {
+      dl->AddImage(texture, p0, p1, uv0, uv1);
+      return;
+    }
+    const auto at = [&](double x, double y) {
+      const TurnPoint q = turn.screen_of(x - cx, y - cy);
+      return ImVec2(static_cast<float>(q.x), static_cast<float>(q.y));
+    };
+    dl->AddImageQuad(texture, at(left, top), at(left + side, top), at(left + side, top + side), at(left, top + side),
+                     uv0, ImVec2(uv1.x, uv0.y), uv1, ImVec2(uv0.x, uv1.y));
+  };
   bool complete = true;
   cells_.clear();
   wanted_.clear();
@@ -119,13 +136,15 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
       const double left = cx + (256.0 * static_cast<double>(x) - centre.x * n) * s - 0.5;
       const ImVec2 p0(static_cast<float>(left), static_cast<float>(top));
       const ImVec2 p1(static_cast<float>(left + side), static_cast<float>(top + side));
+      if (turn.turned && !meets_map(turn, map, PictureBox{left, top, left + side, top + side})) continue;
       const TileKey key{satellite, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
-      const float distance = static_cast<float>(std::hypot(left + side / 2 - cx, top + side / 2 - cy));
+      const float distance =
+          static_cast<float>(std::hypot(left + side / 2 - cx - seen.x, top + side / 2 - cy - seen.y));
       auto it = tiles.find(key);
       const bool absent = it == tiles.end();
       if (!absent && it->second.state == TileState::Ready) {
         cells_.push_back(Cell{key, distance, false});
-        dl->AddImage(it->second.texture, p0, p1);
+        put(it->second.texture, left, top, p0, p1, ImVec2(0, 0), ImVec2(1, 1));
         continue;
       }
       // A Failed tile whose retry time has come is asked for like an absent one.
@@ -140,7 +159,7 @@ void TileLayer::draw_tiles(ImDrawList* dl, ScreenRect map, WorldPoint centre, do
         const float part = 1.0f / static_cast<float>(1u << l);
         const uint32_t mask = (1u << l) - 1;
         const ImVec2 uv0(static_cast<float>(key.x & mask) * part, static_cast<float>(key.y & mask) * part);
-        dl->AddImage(a->second.texture, p0, p1, uv0, ImVec2(uv0.x + part, uv0.y + part));
+        put(a->second.texture, left, top, p0, p1, uv0, ImVec2(uv0.x + part, uv0.y + part));
         shown_.insert(up);
         break;
       }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kit/host.h"
+#include "kit/map_turn.h"
 #include "kit/palette.h"
 #include "kit/screen_rect.h"
 #include "services/channel.h"
@@ -132,12 +133,14 @@ struct TileLayer {
   // The view's tile pass at time `now` (seconds, on the clock the retries are set by): draws the tiles
   // of the view (or their nearest Ready ancestor) into `map`, publishes tiles_complete and
   // outage_retry_in, rewrites the queue nearest-first and bounds the table. Failed tiles whose retry
-  // time has come are asked for like absent ones.
+  // time has come are asked for like absent ones. A turned map draws its tiles as turned quads, those
+  // that meet the turned map.
   void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
-                  double now);
+                  double now, const MapTurn& turn = {});
   // The same at the frame's time as ImGui counts it.
-  void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host) {
-    draw_tiles(draw_list, map, centre, zoom, satellite, host, ImGui::GetTime());
+  void draw_tiles(ImDrawList* draw_list, ScreenRect map, WorldPoint centre, double zoom, bool satellite, Host& host,
+                  const MapTurn& turn = {}) {
+    draw_tiles(draw_list, map, centre, zoom, satellite, host, ImGui::GetTime(), turn);
   }
 
   // While saturated_retry_in is set, the tiles' saturated_line, otherwise while outage_retry_in is set,

@@ -18,7 +18,7 @@ std::unique_ptr<RaveluneApp> RaveluneApp::create(std::optional<std::string> scre
   RaveluneApp& app = *owned;
   app.sim.load_catalogue();
   adjust_style(ImGui::GetStyle());
-  app.real_mode = !env.demo.has_value();
+  app.real_mode = opens_on_real_map(env.demo);
   // Arrival times are the computer's, but for a staged scene, which shows the simulated day's.
   if (!screenshot) app.realmap.arrival_from = ArrivalFrom::LocalTime;
   if (screenshot) {

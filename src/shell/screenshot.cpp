@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "common/replace_file.h"
+#include "kit/map_turn.h"
 #include "shell/ravelune_app.h"
 
 namespace {
@@ -60,7 +62,18 @@ void stage_drive(SimCity& app) {
   app.session.toast("Itinéraire recalculé — 3 min gagnées grâce aux signalements", colors::success_green, 60.0);
 }
 
-// The simulated city's scene: the whole city, a planned trip, or a drive.
+// The scenes that show a drive heading-up: the simulated city's, and the real map's demonstration.
+constexpr std::string_view city_heading_scene = "drive-heading";
+constexpr std::string_view real_heading_scene = "realmap-heading";
+
+// The staged drive shown heading-up, the map already turned with the car.
+void stage_heading_up(SimCity& app) {
+  app.orientation = MapOrientation::HeadingUp;
+  const Vec2 d = app.city.nodes[app.to_node].pos - app.city.nodes[app.from_node].pos;
+  app.turning = turn_target(app.orientation, true, true, heading_of(d.x, d.y), app.turning);
+}
+
+// The simulated city's scene: the whole city, a planned trip, or a drive (heading-up in its own scene).
 void stage_city(SimCity& app, const std::optional<std::string>& demo) {
   if (demo && *demo == "city") {
     app.map_rect = ScreenRect{{0, 0}, {1020, 840}};
@@ -70,13 +83,20 @@ void stage_city(SimCity& app, const std::optional<std::string>& demo) {
   app.plan(app.city.places[1].node, "Travail");
   if (demo && *demo == "plan") return;
   stage_drive(app);
+  if (demo && *demo == city_heading_scene) stage_heading_up(app);
 }
 
 }  // namespace
 
+bool opens_on_real_map(const std::optional<std::string>& demo) { return !demo || *demo == real_heading_scene; }
+
 void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo) {
   // The community stays silent for the whole run.
   app.sim.next_spawn = 1'000'000'000.0;
+  // The compass only in the scenes that turn the map; the others stay as they were before it.
+  const bool heading_up = demo && (*demo == city_heading_scene || *demo == real_heading_scene);
+  app.sim.compass_shown = app.realmap.compass_shown = heading_up;
+  if (demo && *demo == real_heading_scene) app.realmap.orientation = MapOrientation::HeadingUp;
   // The real map's demonstration; the simulated city's drive is staged only if it fails.
   if (app.real_mode)
     app.realmap.start_demo();
@@ -87,7 +107,8 @@ void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo
 void fall_back_to_city(RaveluneApp& app) {
   app.real_mode = false;
   app.session.clear_toasts();
-  stage_city(app.sim, std::nullopt);
+  const bool heading_up = app.realmap.orientation == MapOrientation::HeadingUp;
+  stage_city(app.sim, heading_up ? std::optional<std::string>(city_heading_scene) : std::nullopt);
 }
 
 void to_straight_alpha(std::vector<uint8_t>& rgba) {
@@ -129,7 +150,9 @@ void screenshot_step(RaveluneApp& app, Host& host) {
   if (app.real_mode) {
     if (app.realmap.navigating() && app.realmap.tiles.tiles_complete && !app.real_ready_at) app.real_ready_at = shot.frames;
     if (app.real_ready_at) {
-      ready = shot.frames >= std::max(*app.real_ready_at + 30, 120u);
+      // A map turning heading-up as the drive starts is given a second to settle.
+      const uint32_t settle = app.realmap.orientation == MapOrientation::HeadingUp ? 90 : 30;
+      ready = shot.frames >= std::max(*app.real_ready_at + settle, 120u);
     } else if (shot.frames >= 901) {
       fall_back_to_city(app);
     }

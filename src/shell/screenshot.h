@@ -7,6 +7,9 @@
 
 struct RaveluneApp;
 
+// Whether the window opens on the real map: without RAVELUNE_DEMO, or for the real map's heading-up scene.
+bool opens_on_real_map(const std::optional<std::string>& demo);
+
 // Stages the scene of a screenshot run, chosen by RAVELUNE_DEMO, once the application is built.
 void screenshot_startup(RaveluneApp& app, const std::optional<std::string>& demo);
 

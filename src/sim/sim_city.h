@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "community/clock.h"
+#include "kit/map_turn.h"
 #include "kit/frame_need.h"
 #include "kit/palette.h"
 #include "community/report.h"
@@ -87,6 +88,9 @@ struct SimCity {
   float sim_speed = 3.0f;
   float zoom = 0.4f;
   bool follow = false;
+  MapOrientation orientation = MapOrientation::NorthUp;  // the compass's choice, for the run
+  TurnEase turning;           // the view's turn, eased towards the car's heading while following it heading-up
+  bool compass_shown = true;  // a staged scene shows the compass only when it stages the turn
   bool driving = false;
   bool avoid_fast = false;
   bool report_menu_open = false;
@@ -137,6 +141,11 @@ struct SimCity {
   void zoom_in();                      // "+": × 1.3, at most 3
   void zoom_out();                     // "−": ÷ 1.3, at least 0.15
   void recentre();                     // follows the car again, zoomed in to 0.9 when below 0.6
+  void toggle_orientation() {          // the compass: "nord en haut" / "sens de la marche"
+    orientation = orientation == MapOrientation::NorthUp ? MapOrientation::HeadingUp : MapOrientation::NorthUp;
+  }
+  // The view's turn this frame, about the map's last rectangle.
+  MapTurn view_turn() const { return map_turn(map_rect, turning.heading, turning.lift); }
   void report_at_car(ReportKind kind);  // the report menu's choice: the user's report where the car is
 
   // Traffic now (route_options.cpp).
