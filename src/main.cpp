@@ -11,6 +11,7 @@
 #include "services/jobs.h"
 #include "services/service_config.h"
 #include "services/tile_source.h"
+#include "voice/spoken_sink.h"
 
 int main(int argc, char** argv) {
   // A screenshot path that cannot be a file is refused before anything starts.
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   bool screenshot_failed = false;  // the run ended without its picture
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(screenshot, env, default_service_urls());
+    // A drive speaks; its thread and library wait for the first sentence.
+    if (!screenshot) app->give_voice(std::make_unique<SpokenSink>());
     return [app, frames = 0, &screenshot_failed](const FrameContext& frame) mutable {
       if (++frames == 2) release_module_loads();  // the first frame has been shown
       app->ui(frame);

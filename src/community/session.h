@@ -8,6 +8,7 @@
 
 #include "community/report.h"
 #include "community/toast.h"
+#include "community/voice_choice.h"
 
 // Which map a report lives on: each numbers its own reports.
 enum class Board : uint8_t { City, RealMap };
@@ -30,6 +31,11 @@ class Session {
   uint32_t own_reports() const { return own_reports_; }
   bool night() const { return night_; }
   void set_night(bool night) { night_ = night; }
+  // The spoken guidance, for the run (Ctrl+M and the banner's speaker toggle it).
+  const VoiceChoice& voice() const { return voice_; }
+  void set_voice_on(bool on) { voice_.on = on; }
+  void toggle_voice() { voice_.on = !voice_.on; }
+  void set_voice_volume(float volume) { voice_.volume = volume >= 0 ? std::min(volume, 1.0f) : 0.0f; }
 
   // The reached destination of a drive on either map: +5 points.
   void arrived() { points_ += arrival_points; }
@@ -89,6 +95,8 @@ class Session {
   }
 
  private:
+  VoiceChoice voice_;
+
   template <class R>
   static R* find(std::vector<R>& reports, uint32_t id) {
     auto it = std::find_if(reports.begin(), reports.end(), [id](const R& r) { return r.id == id; });

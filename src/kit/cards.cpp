@@ -75,10 +75,12 @@ TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view
   return out;
 }
 
-void banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
-                 const std::optional<BannerStep>& then) {
+bool banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
+                 const std::optional<BannerStep>& then, std::optional<bool> voice) {
   begin_area(id, ImVec2(map.min.x + 16, map.min.y + 16), ImVec2(0, 0));
-  begin_box(card_style(look.fill, 12, 12, std::clamp(map.width() - 140, 300.0f, 560.0f)));
+  const float width = std::clamp(map.width() - 140, 300.0f, 560.0f);
+  begin_box(card_style(look.fill, 12, 12, width));
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
   ImVec2 centre = square(64);
   draw_turn_icon(ImGui::GetWindowDrawList(), next.turn, colors::white, centre, 54);
   ImGui::SameLine(0, 6);
@@ -99,8 +101,10 @@ void banner_card(const char* id, ScreenRect map, const BannerLook& look, float d
     else
       label(then->text, 12, look.next);
   }
+  const bool toggled = voice && speaker_toggle(top_left + ImVec2(width - speaker_side, 0), *voice, colors::white);
   end_box();
   end_area();
+  return toggled;
 }
 
 void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<float> limit_kmh, const Palette& pal) {

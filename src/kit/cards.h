@@ -16,6 +16,7 @@
 #include "kit/widgets.h"
 #include "kit/screen_rect.h"
 #include "route/turn.h"
+#include "kit/voice_controls.h"
 
 // The cards both maps show: values in, the user's answer out.
 
@@ -40,9 +41,10 @@ struct BannerLook {
 };
 
 // The banner of both maps at the map's top-left corner, as wide as the map allows (300 to 560): the next
-// maneuver's icon, its distance and its instruction, then the maneuver after it on an "Ensuite" row.
-void banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
-                 const std::optional<BannerStep>& then);
+// maneuver's icon, its distance and its instruction, then the maneuver after it on an "Ensuite" row. With
+// `voice`, whether the voice is on, a speaker button in its top-right corner: true when it was clicked.
+bool banner_card(const char* id, ScreenRect map, const BannerLook& look, float distance, const BannerStep& next,
+                 const std::optional<BannerStep>& then, std::optional<bool> voice = std::nullopt);
 
 // The report ahead that an alert card shows: its index in the mode's reports and the distance the car
 // still drives to reach it, in metres (the simulated city's 32-bit distances are held exactly).

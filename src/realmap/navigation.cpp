@@ -158,6 +158,7 @@ void RealMap::nav_step(float sim_dt) {
     clear_routes();
     session.arrived();
     session.toast("Vous êtes arrivé à destination", green, toast_seconds);
+    announcer.arrived();
     return;
   }
 
@@ -232,6 +233,7 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
       return !d || *d < 30.0;
     });
     if (!clear) continue;
+    announcer.new_itinerary();
     nav->route = route;
     nav->key = ItineraryKey{++routes_version_, i};
     nav->along_cache.clear();
@@ -240,10 +242,11 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
     return;
   }
   // No way round: the reports stay alerted, and a closed road ahead is said as such.
-  if (!closures_ahead().empty())
+  if (!closures_ahead().empty()) {
     session.toast("Pas d'autre itinéraire : route fermée devant vous, la voiture s'arrêtera avant", orange,
                   toast_seconds);
-  else
+    announcer.no_way_round();
+  } else
     session.toast("Pas d'autre itinéraire : ralentissement à prévoir", orange, toast_seconds);
 }
 

@@ -166,6 +166,7 @@ void RealMap::advance(float dt) {
   std::erase_if(reports, [this](const GeoReport& r) { return clock - r.created > report_max_age; });
   reopen_closures();
   if (nav) nav_step(sim_dt);
+  guide();
   if (nav && arrival_from == ArrivalFrom::LocalTime) steady_arrival.update(time_of_day(), nav_remaining().time, dt);
 
   const std::optional<RoutePoint> car = nav ? std::optional(point_at(nav->route, nav->progress)) : std::nullopt;

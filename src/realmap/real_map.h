@@ -34,6 +34,8 @@
 #include "services/travel_mode.h"
 #include "realmap/tiles.h"
 #include "services/world_point.h"
+#include "voice/announcer.h"
+#include "voice/speech_sink.h"
 
 // Zoom levels of the real map (log2 of the scale; a world unit is 2^level points).
 inline constexpr double min_zoom_level = 3.0;
@@ -76,6 +78,8 @@ struct RealMap {
   std::optional<std::string> route_error;
   std::optional<Nav> nav;
   std::optional<std::string> arrival;
+  Announcer announcer;          // the drive's spoken guidance
+  SpeechSink* voice = nullptr;  // where it is heard; none: silent, and no speaker on the banner
   // The place a click on the map replaced while its itineraries were listed, kept as it was.
   struct PlaceBack {
     PlaceHit place;
@@ -215,6 +219,7 @@ struct RealMap {
   void start_nav();
   void stop_nav();
   void nav_step(float sim_dt);  // the car, arrival, then the drive's simulated reports
+  void guide();                 // the spoken guidance of this frame (real_guidance.cpp)
   void itinerary_reports(const std::vector<RouteInfo>& list);
   void apply_reroute(const std::vector<RouteInfo>& list);
   void reroute_if_blocked();  // asks for a way round a blocking report ahead not yet asked about

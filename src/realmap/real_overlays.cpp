@@ -51,8 +51,11 @@ void show_banner(const RealMap& rm) {
   if (s.empty()) return;
   std::optional<BannerStep> then;
   if (s.size() > 1) then = BannerStep{s[1].first.turn, s[1].first.text};
-  banner_card("real-banner", rm.map_rect, green_banner, static_cast<float>(s[0].second),
-              BannerStep{s[0].first.turn, s[0].first.text}, then);
+  // The speaker shows where a voice can be heard.
+  const std::optional<bool> voice = rm.voice ? std::optional<bool>(rm.session.voice().on) : std::nullopt;
+  if (banner_card("real-banner", rm.map_rect, green_banner, static_cast<float>(s[0].second),
+                  BannerStep{s[0].first.turn, s[0].first.text}, then, voice))
+    rm.session.toggle_voice();
 }
 
 void show_alert(RealMap& rm, const Palette& pal) {

@@ -27,6 +27,7 @@
 #include "realmap/city_shortcuts.h"
 #include "realmap/real_map.h"
 #include "services/route_geometry.h"
+#include "kit/voice_controls.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ void settings(RealMap& rm, const Palette& pal) {
   ImGui::Separator();
   if (!collapsing_header("Réglages##real", default_text_size, pal.panel_text)) return;
   night_checkbox(rm.session);
+  voice_settings(rm.session, rm.voice && rm.voice->state() == VoiceState::Unavailable, "##real", pal);
   checkbox("Vue satellite", &rm.satellite);
   speed_choice("Vitesse de la simulation :", "##real", &rm.sim_speed, pal);
   label_wrapped("Le trajet est simulé : la voiture avance seule sur le vrai itinéraire. Les signalements des "

@@ -11,6 +11,10 @@ struct Step {
   double at = 0;       // metres from the start where the step begins, on the scale of `cumulative`
   double speed = 9;    // metres per second on the step, 1 to 36
   Turn turn = Turn::Straight;
+  // What the voice says of it: the way it leads onto, by name and by number, the junction's numbered exit
+  // and a roundabout's exit (1 the first; 0 for any other step); each empty when the router gave none.
+  std::string road{}, ref{}, exit{};
+  unsigned roundabout_exit = 0;
 };
 
 // One itinerary; distances in metres along the ground, times in seconds.

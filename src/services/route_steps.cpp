@@ -5,6 +5,8 @@
 //   describe_step, told_before
 #include "services/route_steps.h"
 
+#include <algorithm>
+
 namespace {
 
 bool is_roundabout(std::string_view type) { return type == "roundabout" || type == "rotary"; }
@@ -107,6 +109,9 @@ void describe_step(const RouterStep& s, const RouterStep* way_out, Step& out) {
   const std::string& type = s.type;
   const std::string name = s.name.empty() ? std::string("la route") : s.name;
   const Turn turn = turn_of(s.modifier);
+  const RouterStep& named = s.name.empty() && s.ref.empty() && way_out ? *way_out : s;
+  out.road = named.name, out.ref = named.ref, out.exit = s.exits;
+  out.roundabout_exit = is_roundabout(type) ? static_cast<unsigned>(std::min<unsigned long long>(s.exit, 255)) : 0;
   if (type == "depart") {
     out.text = "Partez sur " + name, out.turn = Turn::Straight;
   } else if (type == "arrive") {

@@ -22,6 +22,7 @@ std::unique_ptr<RaveluneApp> RaveluneApp::create(std::optional<std::string> scre
   // Arrival times are the computer's, but for a staged scene, which shows the simulated day's.
   if (!screenshot) app.realmap.arrival_from = ArrivalFrom::LocalTime;
   if (screenshot) {
+    app.session.set_voice_on(false);  // a staged scene is seen, not heard
     app.shot = Shot{};
     app.shot->path = *screenshot;
   }
@@ -34,6 +35,11 @@ std::unique_ptr<RaveluneApp> RaveluneApp::create(std::optional<std::string> scre
     for (int i = 0; i < 8; ++i) app.sim.spawn_community(true);
   }
   return owned;
+}
+
+void RaveluneApp::give_voice(std::unique_ptr<SpeechSink> sink) {
+  speech = std::move(sink);
+  sim.voice = realmap.voice = speech.get();
 }
 
 void RaveluneApp::ui(const FrameContext& frame) {
@@ -73,6 +79,8 @@ void RaveluneApp::ui(const FrameContext& frame) {
 
   // Ctrl+Q closes the window in either mode, as the window manager's close does.
   if (ctrl_shortcut('Q')) frame.host.close();
+  // Ctrl+M turns the voice off or on, as the banner's speaker does.
+  if (ctrl_shortcut('M')) session.toggle_voice();
 
   // Screenshot.
   if (shot) screenshot_step(*this, frame.host);

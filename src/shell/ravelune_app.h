@@ -10,6 +10,7 @@
 #include "realmap/real_map.h"
 #include "shell/shot.h"
 #include "sim/sim_city.h"
+#include "voice/speech_sink.h"
 
 enum class AppliedVisuals : uint8_t { None, Day, Night };
 
@@ -19,6 +20,7 @@ struct RaveluneApp {
   Session session;
   SimCity sim{session};
   RealMap realmap;
+  std::unique_ptr<SpeechSink> speech;  // the voice both maps speak with; none in a screenshot run or a test
   std::optional<Shot> shot;
   std::optional<uint32_t> real_ready_at;
   bool real_mode = true;
@@ -36,6 +38,9 @@ struct RaveluneApp {
   explicit RaveluneApp(ServiceUrls services) : realmap(std::move(services), session) {}
   RaveluneApp(const RaveluneApp&) = delete;
   RaveluneApp& operator=(const RaveluneApp&) = delete;
+
+  // The voice both maps speak with from now on, and the banner's speaker with it.
+  void give_voice(std::unique_ptr<SpeechSink> sink);
 };
 
 // Spacing and padding of both light and dark styles.

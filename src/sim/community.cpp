@@ -101,10 +101,12 @@ void SimCity::check_reroute() {
       if (!std::isfinite(cur)) {
         upcoming = path->edges;
         session.toast("Route fermée signalée devant vous — nouvel itinéraire", colors::success_green, 5.0);
+        announcer.new_itinerary();
       } else {
         float next = path_time(times, path->edges);
         if (next < cur - std::max(0.08f * cur, 40.0f)) {
           upcoming = path->edges;
+          announcer.new_itinerary();
           float minutes = std::round((cur - next) / 60.0f);
           uint32_t n = minutes < 1.0f ? 1u : static_cast<uint32_t>(minutes);
           session.toast(
@@ -112,6 +114,8 @@ void SimCity::check_reroute() {
                      colors::success_green, 5.0);
         }
       }
+    } else if (!path && !std::isfinite(cur)) {
+      announcer.no_way_round();  // closed ahead, and no way round it
     }
   }
   next_check = clock + 5;

@@ -20,7 +20,10 @@ void show_banner(const SimCity& app) {
   std::optional<BannerStep> then;
   if (m.size() > 1) then = BannerStep{m[1].turn, m[1].turn == Turn::Arrive ? std::string_view("Arrivée") : m[1].street};
   const Text first = instruction(m[0]);
-  banner_card("banner", app.map_rect, navy_banner, m[0].distance, BannerStep{m[0].turn, first}, then);
+  // The speaker shows where a voice can be heard.
+  const std::optional<bool> voice = app.voice ? std::optional<bool>(app.session.voice().on) : std::nullopt;
+  if (banner_card("banner", app.map_rect, navy_banner, m[0].distance, BannerStep{m[0].turn, first}, then, voice))
+    app.session.toggle_voice();
 }
 
 void show_alert(SimCity& app, const Palette& pal) {

@@ -127,7 +127,7 @@ Maneuvers SimCity::maneuvers(size_t max) const {
                                                  city.nodes[c].pos - city.nodes[b].pos));
     // Going straight on is said only where the street changes its name.
     if (turn != Turn::Straight || edge.name != city.edges[p].name) {
-      out.push_back(Maneuver{turn, edge.name, d});
+      out.push_back(Maneuver{turn, edge.name, d, b});
       if (out.size() >= max) return out;
     }
     d += edge.length;
@@ -135,6 +135,6 @@ Maneuvers SimCity::maneuvers(size_t max) const {
     b = c;
     p = e;
   }
-  out.push_back(Maneuver{Turn::Arrive, dest_name ? std::string_view(*dest_name) : std::string_view(), d});
+  out.push_back(Maneuver{Turn::Arrive, dest_name ? std::string_view(*dest_name) : std::string_view(), d, dest_node});
   return out;
 }

@@ -29,6 +29,7 @@
 #include "sim/overlays.h"
 #include "sim/sim_city.h"
 #include "common/utf8.h"
+#include "kit/voice_controls.h"
 
 namespace {
 
@@ -342,6 +343,7 @@ void settings(SimCity& app, const Palette& palette) {
   if (!collapsing_header("Réglages", default_text_size, palette.panel_text)) return;
   if (checkbox("Éviter les voies rapides", &app.avoid_fast)) app.reports_changed = true;
   night_checkbox(app.session);
+  voice_settings(app.session, app.voice && app.voice->state() == VoiceState::Unavailable, "", palette);
   speed_choice("Vitesse de la simulation", "", &app.sim_speed, palette);
   label_wrapped("Clic droit sur la carte : aller ici, partir d'ici, signaler un endroit.", 11.5f,
                 palette.panel_muted);

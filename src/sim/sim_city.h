@@ -24,6 +24,8 @@
 #include "common/fixed_list.h"
 #include "common/vec2.h"
 #include "common/xorshift.h"
+#include "voice/announcer.h"
+#include "voice/speech_sink.h"
 
 // One maneuver ahead: the turn, the street it leads onto (the city's own name, or the destination's),
 // the distance from the car to its junction.
@@ -31,6 +33,7 @@ struct Maneuver {
   Turn turn;
   std::string_view street;
   float distance;
+  size_t junction = 0;  // the node where it happens (the destination's for the arrival)
 };
 // As many maneuvers as the panel lists.
 using Maneuvers = FixedList<Maneuver, 6>;
@@ -57,6 +60,8 @@ struct SimCity {
   MatchCache search_matches;  // what the query finds, kept while it and the city stay
   std::vector<RouteOption> options;
   size_t selected = 0;
+  Announcer announcer;          // the drive's spoken guidance
+  SpeechSink* voice = nullptr;  // where it is heard; none: silent, and no speaker on the banner
   size_t dest_node = 0;  // meaningless while dest_name is absent
   std::optional<std::string> dest_name;
   std::vector<size_t> upcoming;
@@ -166,6 +171,7 @@ struct SimCity {
   void advance_edges();
   Vec2 car_pos() const;
   Remaining<float> remaining() const;  // what is left of the running trip
+  void guide();  // the spoken guidance of this step (guidance.cpp)
 
   // The community (community.cpp).
   Report& push_report(ReportKind kind, size_t edge, std::string_view author, float t, double offset);

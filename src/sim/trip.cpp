@@ -54,6 +54,7 @@ void SimCity::advance_edges() {
     dest_name.reset();
     upcoming.clear();
     speed = 0;
+    announcer.arrived();
     return;
   }
 }
@@ -100,6 +101,7 @@ void SimCity::step(float dt) {
   }
 
   community_step();
+  guide();
 
   if (driving && follow) view_center = view_center + (car_pos() - view_center) * std::min(4.0f * dt, 1.0f);
 }

@@ -8,11 +8,19 @@ double speaking_time(std::string_view sentence) {
   return static_cast<double>(sentence.size()) / spoken_bytes_per_second + pause_after_sentence;
 }
 
-void Announcer::new_itinerary() { add({Topic::NewItinerary, Form::Short, 0}); }
+void Announcer::new_itinerary() {
+  blocked_said_ = false;
+  add({Topic::NewItinerary, Form::Short, 0});
+}
 
-void Announcer::no_way_round() { add({Topic::NoWayRound, Form::Short, 0}); }
+void Announcer::no_way_round() {
+  if (blocked_said_) return;
+  blocked_said_ = true;
+  add({Topic::NoWayRound, Form::Short, 0});
+}
 
 void Announcer::arrived() {
+  blocked_said_ = false;
   waiting_ = Queue();
   add({Topic::Arrival, Form::Short, 0});
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/fixed_list.h"
+#include "community/voice_choice.h"
 #include "voice/maneuver_cue.h"
 #include "voice/report_cue.h"
 #include "voice/speech_sink.h"
@@ -35,12 +36,6 @@ struct DriveMoment {
   std::optional<ReportCue> report;   // the report the alert card shows
 };
 
-// The voice the user chose: on or off, and how loud (0 to 1).
-struct VoiceChoice {
-  bool on = true;
-  float volume = 1;
-};
-
 enum class Topic : uint8_t { Maneuver, Report, NewItinerary, NoWayRound, Arrival };
 enum class Form : uint8_t { Long, Short };
 
@@ -61,7 +56,7 @@ class Announcer {
 
   // Events of the drive, said at the next update.
   void new_itinerary();
-  void no_way_round();
+  void no_way_round();  // once until the next itinerary or arrival
   void arrived();  // also drops whatever else was waiting
 
   // Once a frame, with or without a drive: schedules what is due, drops what is stale and, once the last
@@ -91,6 +86,7 @@ class Announcer {
   FixedList<uint32_t, remembered_reports> reports_said_;
   size_t next_report_slot_ = 0;
   double busy_until_ = -1e300;  // simulated clock at which the last sentence given is over
+  bool blocked_said_ = false;  // the closure without a way round was said
   bool fast_ = false;           // the last update's simulation speed was fast
   double last_clock_ = 0;
 };

@@ -89,8 +89,9 @@ done
 
 # The AppStream releases are the changelog's entries, newest first, each dated as its entry (in UTC).
 metainfo="$unpacked/usr/share/metainfo/app.ravelune.Ravelune.metainfo.xml"
-entries=$(dpkg-parsechangelog -l "$src/debian/changelog" --all -S Version | tr -s ', ' '\n\n')
-dates=$(dpkg-parsechangelog -l "$src/debian/changelog" --all -S Timestamp | tr -s ', ' '\n\n')
+stanzas=$(dpkg-parsechangelog -l "$src/debian/changelog" --format rfc822 --all)
+entries=$(sed -n 's/^Version: //p' <<<"$stanzas")
+dates=$(sed -n 's/^Timestamp: //p' <<<"$stanzas")
 releases=$(xmllint --xpath '//releases/release/@version' "$metainfo" | sed -E 's/ *version="([^"]*)"/\1\n/g' | sed '/^$/d')
 released=$(xmllint --xpath '//releases/release/@date' "$metainfo" | sed -E 's/ *date="([^"]*)"/\1\n/g' | sed '/^$/d')
 [[ $releases == "$entries" ]] || fail "AppStream releases ($(echo $releases)) are not the changelog's ($(echo $entries))"

@@ -137,6 +137,7 @@ TEST(AnnouncerTest, ArrivalAndTheVoiceTurnedOff) {
   EXPECT_TRUE(sink.heard.empty());
   a.no_way_round();
   a.update(now, &sink, VoiceChoice{});
+  a.no_way_round();  // said once while it lasts
   a.new_itinerary();
   now.next.reset();
   a.arrived();  // what waited goes

@@ -1,0 +1,8 @@
+#pragma once
+
+// The spoken guidance as the user set it for the run: on or off, and how loud, from 0 (silent) to 1.
+struct VoiceChoice {
+  static constexpr float default_volume = 0.8f;
+  bool on = true;
+  float volume = default_volume;
+};
