@@ -90,13 +90,14 @@ void BM_RoutesAnswerBytesToItineraries(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutesAnswerBytesToItineraries)->Unit(benchmark::kMillisecond);
 
-void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
+// The tiles of levels 16 and 17 within `reach` columns and rows of `centre` (5 and 4 by default).
+void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host, int columns = 5, int rows = 4) {
   RgbaImage image{256, 256, std::vector<uint8_t>(256 * 256 * 4, 200)};
   for (int z : {16, 17}) {
     const double n = std::exp2(z);
     const int cx = static_cast<int>(centre.x * n / 256), cy = static_cast<int>(centre.y * n / 256);
-    for (int x = cx - 5; x <= cx + 5; ++x)
-      for (int y = cy - 4; y <= cy + 4; ++y)
+    for (int x = cx - columns; x <= cx + columns; ++x)
+      for (int y = cy - rows; y <= cy + rows; ++y)
         rm.tiles.handle(TileResp{TileKey{false, static_cast<uint8_t>(z), static_cast<uint32_t>(x), static_cast<uint32_t>(y)},
                                  image},
                         host);
@@ -104,8 +105,9 @@ void fill_tiles_around(RealMap& rm, WorldPoint centre, NullHost& host) {
 }
 
 // Driving the first of three itineraries with 30 reports along it, every tile of the view ready: the whole
-// frame (the drive's step, the side panel, the map and the cards).
-void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itineraries) {
+// frame (the drive's step, the side panel, the map and the cards), north-up or heading-up.
+void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itineraries,
+                    MapOrientation orientation = MapOrientation::NorthUp) {
   HeadlessContext h;  // declares vertex offsets, as the OpenGL 3 renderer: a long route's polylines pass 65,536
   {
     auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
@@ -123,16 +125,23 @@ void run_navigation(benchmark::State& state, const std::vector<RouteInfo>& itine
                      "Karim", -20.0 * i);
     rm.next_report = 1e18;  // no new simulated report, and none old enough to expire: every frame sees 30
     rm.sim_speed = 1;
-    fill_tiles_around(rm, rm.car_position(), h.host);
+    rm.orientation = orientation;
+    // Turned, the map reaches farther from the car in every direction.
+    if (orientation == MapOrientation::HeadingUp)
+      fill_tiles_around(rm, rm.car_position(), h.host, 8, 8);
+    else
+      fill_tiles_around(rm, rm.car_position(), h.host);
 
     const HeadlessContext::Frame frame = [&app](const FrameContext& f) { app->ui(f); };
-    h.frames(3, frame);
+    h.frames(orientation == MapOrientation::HeadingUp ? 60 : 3, frame);  // heading-up: the turn settled
     for (auto _ : state) h.frame(frame);
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
     state.counters["reports"] = static_cast<double>(rm.reports.size());
     state.counters["navigating"] = rm.navigating();
     state.counters["alert"] = rm.alert_target().has_value();
     state.counters["points"] = static_cast<double>(route.points.size());
+    state.counters["turned"] = rm.view_turn().turned;
+    state.counters["tiles_complete"] = rm.tiles.tiles_complete;
   }
 }
 
@@ -146,6 +155,20 @@ void BM_FrameRealMapNavigationLongRoutes(benchmark::State& state) {
   run_navigation(state, parsed.value());
 }
 BENCHMARK(BM_FrameRealMapNavigationLongRoutes)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same drive heading-up: the map turned with the car, its tiles as turned quads.
+void BM_FrameRealMapNavigationLongRoutesHeadingUp(benchmark::State& state) {
+  Result<std::vector<RouteInfo>> parsed = routes_from_bytes(answer_bytes());
+  if (!parsed || parsed.value().size() != 3) {
+    state.SkipWithError("the generated answer did not give three itineraries");
+    return;
+  }
+  run_navigation(state, parsed.value(), MapOrientation::HeadingUp);
+}
+BENCHMARK(BM_FrameRealMapNavigationLongRoutesHeadingUp)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same itineraries with nine points more between each two: 200,000 points each, a metre apart.
 void BM_FrameRealMapNavigationVeryLongRoutes(benchmark::State& state) {

@@ -22,6 +22,8 @@ FrameNeed RealMap::frame_need(double now) const {
   FrameNeed need;
   // A drive, a spinner (a search or an itinerary on its way), the view moving to what it follows.
   if (nav || searching || routing) need.animate();
+  // The map turning back to north-up once the drive is over.
+  if (turning.heading != 0 || turning.lift != 0) need.animate();
   if (follow) {
     const double scale = std::exp2(zoom);
     if (std::hypot(me.x - view_center.x, me.y - view_center.y) * scale > follow_settled_points) need.animate();

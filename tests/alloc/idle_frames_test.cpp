@@ -231,4 +231,22 @@ TEST_F(IdleFrames, RealMapDriveAllocatesNothing) {
   EXPECT_TRUE(rm.navigating());
 }
 
+// The same drive heading-up: the map turned with the car, its tiles as turned quads.
+TEST_F(IdleFrames, RealMapHeadingUpDriveAllocatesNothing) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
+  RealMap& rm = app->realmap;
+  rm.set_routes({meridian_route(12000)});
+  rm.dest = PlaceHit{"Gare du Nord", "", "", rm.routes()[0].points.back()};
+  rm.start_nav();
+  rm.nav->progress = 500;
+  rm.orientation = MapOrientation::HeadingUp;
+  for (int i = 0; i < 10; ++i) rm.push_report(ReportKind::Jam, point_at(rm.nav->route, 900.0 + 1000 * i).pos, "Karim", 0);
+  rm.next_report = 1e18;
+  rm.sim_speed = 1;
+  fill_tiles(rm, rm.car_position(), 16.5, h.host);
+  expect_no_allocation(h, *app);
+  EXPECT_TRUE(rm.view_turn().turned);
+}
+
 }  // namespace

@@ -114,6 +114,14 @@ TEST_F(TurnedDrive, TheCompassTurnsTheMapWithTheCarAndThePointerActsWhereItPoint
   const WorldPoint after = menu_point_at(over);
   EXPECT_NEAR(after.x, before.x, 0.05 / std::exp2(rm.zoom));
   EXPECT_NEAR(after.y, before.y, 0.05 / std::exp2(rm.zoom));
+
+  // The drive over, the map turns back to north-up, asking for frames until it is there.
+  rm.stop_nav();
+  ui.frame(frame);
+  EXPECT_TRUE(rm.frame_need(0).animating);
+  ui.frames(180, frame);
+  EXPECT_FALSE(rm.view_turn().turned);
+  EXPECT_FALSE(rm.frame_need(0).animating);
 }
 
 }  // namespace
