@@ -2,6 +2,8 @@
 // one frame — the same window and context as the app's, ImGui's built-in font, one small window of text,
 // drawn in that first frame.
 // It prints the same keys as first_frame.cpp, so that scripts/bench can set the two side by side.
+// Given --idle it stays open instead, waiting for events and drawing a frame for each, its frames counted
+// in the frame log RAVELUNE_FRAME_LOG names: the floor of a window at rest (scripts/bench --idle).
 #define GL_GLEXT_PROTOTYPES
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -11,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/frame_log.h"
 #include "timing.h"
 
 namespace {
@@ -46,7 +50,8 @@ void draw_frame(GLFWwindow* window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool idle = argc > 1 && std::string(argv[1]) == "--idle";
   const double exec_ms = since_exec_ms();
   const auto t0 = Clock::now();
   if (!glfwInit()) {
@@ -80,6 +85,18 @@ int main() {
   draw_frame(window);
   begin_frame();
   const auto second_begin = Clock::now();
+  if (idle) {
+    FrameLog log = FrameLog::create(std::getenv(frame_log_variable));
+    while (!glfwWindowShouldClose(window)) {
+      draw_frame(window);
+      log.laid_out();
+      log.presented();
+      glfwWaitEvents();
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+    }
+  }
   ImGui::EndFrame();
 
   ImGui_ImplOpenGL3_Shutdown();

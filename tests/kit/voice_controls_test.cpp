@@ -29,21 +29,18 @@ TEST(VoiceControls, SettingsAndCtrlMTurnTheVoiceOfBothPanelsOffAndOn) {
   const struct {
     const char* name;
     StartupEnv env;
-    const char* settings;
-    const char* box;
-  } modes[] = {{"simulated city", simulated_city(), "Réglages", "Guidage vocal"},
-               {"real map", StartupEnv{}, "Réglages##real", "Guidage vocal##real"}};
+  } modes[] = {{"simulated city", simulated_city()}, {"real map", StartupEnv{}}};
   for (const auto& m : modes) {
     AppUi a(m.env);
     RecordingSink& sink = give_recording_voice(a);
     ImGui::GetIO().DisplaySize = ImVec2(1360, 2400);
     a.run();
-    ASSERT_TRUE(a.click(m.settings)) << m.name;
+    ASSERT_TRUE(a.click("Réglages")) << m.name;
     a.run();
     ASSERT_TRUE(a.app->session.voice().on) << m.name << ": on in a drive's run";
     EXPECT_TRUE(a.ui.probe.items.count("Volume")) << m.name;
     EXPECT_FALSE(a.ui.probe.has_text("Guidage vocal indisponible")) << m.name;
-    ASSERT_TRUE(a.click(m.box)) << m.name;
+    ASSERT_TRUE(a.click("Guidage vocal")) << m.name;
     EXPECT_FALSE(a.app->session.voice().on) << m.name;
     ctrl_m(a);
     EXPECT_TRUE(a.app->session.voice().on) << m.name;
