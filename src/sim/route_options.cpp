@@ -39,7 +39,6 @@ RouteOption SimCity::option_from(Path path) const {
   const float inf = std::numeric_limits<float>::infinity();
   for (size_t e : path.edges) {
     const Edge& edge = city.edges[e];
-    EdgeReports r = edge_reports(reports, e);
     std::optional<float> t = edge_time(e);
     o.duration += t ? *t : inf;
     o.length += edge.length;
