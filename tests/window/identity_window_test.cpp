@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include "support/x11_window.h"
 #include "window/child_process.h"
+#include "window/desktop_driver.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,30 +36,26 @@ TEST(WindowIdentity, ItsClassIsTheProgramsNameAndItsIconTheProgramsOwn) {
   std::filesystem::remove_all(home);
   Child child = start_binary(RAVELUNE_BINARY, {}, {"RAVELUNE_DEMO=city", "HOME=" + home});
   Window w = 0;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       !w && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    w = find_window(d, DefaultRootWindow(d), "Ravelune — navigation communautaire");
+  wait_for([&] { return (w = find_window(d, DefaultRootWindow(d), "Ravelune — navigation communautaire")) != 0; },
+           std::chrono::seconds(30));
   ASSERT_NE(w, 0u) << read_all(child.stderr_path);
   const std::string xprop = "xprop -len 4000000 -id " + std::to_string(w) + " -notype ";
 
   // Instance and class, as StartupWMClass names the class.
   std::string wm_class;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       wm_class.empty() && std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-    if (std::string out = output_of(xprop + "WM_CLASS 2>&1"); out.find(" = ") != std::string::npos) wm_class = out;
+  wait_for([&] { return (wm_class = output_of(xprop + "WM_CLASS 2>&1")).find(" = ") != std::string::npos; },
+           std::chrono::seconds(10));
   EXPECT_EQ(wm_class, "WM_CLASS = \"ravelune\", \"Ravelune\"\n");
 
   // _NET_WM_ICON: width, height, then that many ARGB pixels, for each size in turn.
+  std::string icon;
+  auto listed = [&] { return icon.rfind("_NET_WM_ICON ", 0) == 0; };  // else "_NET_WM_ICON:  not found."
+  wait_for([&] { return icon = output_of(xprop + "-f _NET_WM_ICON 32c ' $0+\\n' _NET_WM_ICON 2>&1"), listed(); },
+           std::chrono::seconds(10));
   std::vector<unsigned long> values;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-       values.empty() && std::chrono::steady_clock::now() < end;
-       std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-    std::string out = output_of(xprop + "-f _NET_WM_ICON 32c ' $0+\\n' _NET_WM_ICON 2>&1");
-    if (out.rfind("_NET_WM_ICON ", 0) != 0) continue;
-    std::istringstream in(out.substr(out.find(' ')));
-    std::string field;
-    while (std::getline(in, field, ',')) values.push_back(std::stoul(field));
+  if (listed()) {
+    std::istringstream in(icon.substr(icon.find(' ')));
+    for (std::string field; std::getline(in, field, ',');) values.push_back(std::stoul(field));
   }
   ASSERT_FALSE(values.empty()) << "no _NET_WM_ICON on the window";
   std::map<unsigned long, std::vector<unsigned long>> icons;  // side → pixels
@@ -67,7 +63,8 @@ TEST(WindowIdentity, ItsClassIsTheProgramsNameAndItsIconTheProgramsOwn) {
     const unsigned long width = values[at], height = values[at + 1];
     ASSERT_EQ(width, height);
     ASSERT_LE(at + 2 + width * height, values.size()) << "a " << width << " px icon cut short";
-    icons[width].assign(values.begin() + static_cast<long>(at + 2), values.begin() + static_cast<long>(at + 2 + width * height));
+    const auto first = values.begin() + static_cast<long>(at + 2);
+    icons[width].assign(first, first + static_cast<long>(width * height));
     at += 2 + width * height;
   }
   std::vector<unsigned long> sides;
