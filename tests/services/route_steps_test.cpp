@@ -90,6 +90,32 @@ TEST(DescribeStep, ARoundaboutTellsItsWayOut) {
     EXPECT_EQ(told_before(router(c.before, "right"), router(c.step, "right")), c.told) << c.before << " → " << c.step;
 }
 
+TEST(DescribeStep, KeepsWhatTheVoiceSaysOfTheStep) {
+  const RouterStep way_out = router("exit roundabout", "right", "Avenue de Fontainebleau", "D 607");
+  struct Case {
+    RouterStep step;
+    const RouterStep* way_out;
+    const char* road;
+    const char* ref;
+    const char* exit;
+    unsigned roundabout_exit;
+  } cases[] = {
+      {router("off ramp", "slight right", "", "A 6;E 15", "Lyon", "12"), nullptr, "", "A 6;E 15", "12", 0},
+      {router("turn", "left", "Rue de Rivoli"), nullptr, "Rue de Rivoli", "", "", 0},
+      {router("roundabout", "right", "", "", "", "", 3), &way_out, "Avenue de Fontainebleau", "D 607", "", 3},
+      {router("roundabout", "right", "Place de la Nation", "", "", "", 2), &way_out, "Place de la Nation", "", "", 2},
+      {router("arrive", ""), nullptr, "", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    Step out;
+    describe_step(c.step, c.way_out, out);
+    EXPECT_EQ(out.road, c.road) << out.text;
+    EXPECT_EQ(out.ref, c.ref) << out.text;
+    EXPECT_EQ(out.exit, c.exit) << out.text;
+    EXPECT_EQ(out.roundabout_exit, c.roundabout_exit) << out.text;
+  }
+}
+
 // An OSRM v5 answer south of Paris: every step reads with its numbers and destinations, the roundabout's
 // exit is told with the roundabout, and the steps after it keep their places along the geometry.
 TEST(RouterStepsSample, AMotorwayDriveWithItsExitsAndRoadNumbers) {
