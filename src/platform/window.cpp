@@ -317,6 +317,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   uint64_t last_picture = 0;
   bool told_shown = true;
   double waited = 0;  // seconds waited by choice since the last frame
+  bool events_came = false;  // input handled while the last frame was held back
   const auto window_shown = [&] {
     return options.screenshot_run ||
            (glfwGetWindowAttrib(window, GLFW_VISIBLE) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED));
@@ -326,7 +327,9 @@ std::optional<std::string> run_window(const WindowOptions& options,
     // (a worker's repaint posts an empty event) or the next moment something is due.
     const FrameSchedule next = frame_schedule(FrameState{host.need(), glfwGetTime() - last_frame_time,
                                                          picture_changed, window_shown(), options.screenshot_run});
-    if (next.step == FrameStep::Wait) {
+    if (events_came) {
+      events_came = false;  // handled while the last frame was held: this frame is theirs
+    } else if (next.step == FrameStep::Wait) {
       const double before = glfwGetTime();
       if (std::isinf(next.wait))
         glfwWaitEvents();
@@ -388,7 +391,8 @@ std::optional<std::string> run_window(const WindowOptions& options,
     const uint64_t picture = picture_hash(*ImGui::GetDrawData(), fb_w, fb_h);
     picture_changed = picture != last_picture || frames_shown <= 2;
     last_picture = picture;
-    if (picture_changed || damaged || host.capture_pending() || options.screenshot_run) {
+    const bool present = picture_changed || damaged || host.capture_pending() || options.screenshot_run;
+    if (present) {
       damaged = false;
       glViewport(0, 0, fb_w, fb_h);
       glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
@@ -405,13 +409,23 @@ std::optional<std::string> run_window(const WindowOptions& options,
         if (!fonts_still_located(files)) std::remove(unconfirmed_file.c_str());
       });
     }
-    // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers), or
-    // when the same picture was not drawn again, the loop holds itself near 60 Hz, so frame counts keep
-    // tracking real time. The first frame is not held back: the start-up ends once it is on screen, and
-    // the second frame begins then (main.cpp releases the held library loads there; the start-up
-    // benchmark stops its clock there). After a wait nothing is held back either.
-    if (frames_shown > 1 && clock::now() - frame_start < frame_budget)
-      std::this_thread::sleep_until(frame_start + frame_budget);
+    // The swap waits for the display where vsync works; where it returns early (Xvfb, some drivers) the
+    // loop holds itself near 60 Hz, so frame counts keep tracking real time. The first frame is not held
+    // back: the start-up ends once it is on screen, and the second frame begins then (main.cpp releases
+    // the held library loads there; the start-up benchmark stops its clock there). After a picture that
+    // was not drawn again (a button pressed, the same picture) input ends the hold at once: the release
+    // that follows a press is drawn without waiting out the frame.
+    const auto hold_until = frame_start + frame_budget;
+    if (frames_shown > 1 && clock::now() < hold_until) {
+      if (present) {
+        std::this_thread::sleep_until(hold_until);
+      } else {
+        const double before = glfwGetTime();
+        glfwWaitEventsTimeout(std::chrono::duration<double>(hold_until - clock::now()).count());
+        events_came = clock::now() < hold_until;
+        waited += glfwGetTime() - before;
+      }
+    }
     frame_start = clock::now();
   }
 

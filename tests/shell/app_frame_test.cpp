@@ -112,3 +112,49 @@ TEST(AppFrame, SidePanelIsExactlyItsWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame that ends a wait of `waited` seconds the loop chose, 5 ms of work after it.
+void frame_after_wait(AppUi& a, double waited) {
+  const float dt = a.ui.dt;
+  a.ui.dt = static_cast<float>(waited + 0.005);
+  a.ui.frame([&](const FrameContext& f) { a.app->ui(FrameContext{f.time, f.stable_dt, f.host, true, waited}); });
+  a.ui.dt = dt;
+}
+
+// At rest the city asks for no frame before its next report; the frame that ends the wait finds the
+// simulated clock where a continuous loop would have it, and the report posted.
+TEST(AppFrame, AtRestTheCityWaitsForItsNextReportAndTheWaitCountsInFull) {
+  AppUi a(simulated());
+  a.run(3);
+  SimCity& city = a.app->sim;
+  city.next_spawn = city.clock + 12.0;  // 4 s at ×3
+  const size_t reports = city.reports.size();
+  a.run();
+  ASSERT_FALSE(a.app->need.animating);
+  const double wait = a.app->need.due_in;
+  EXPECT_GT(wait, 0.0) << "frames asked for at rest";
+  EXPECT_LE(wait, 4.0 + sim_step);
+  const double clock = city.clock;
+  double waited = 0;
+  while (city.reports.size() == reports && waited < 10.0) {
+    const double next = a.app->need.due_in;
+    frame_after_wait(a, next);
+    waited += next + 0.005;
+  }
+  EXPECT_GT(city.reports.size(), reports) << "the report was not posted";
+  EXPECT_LE(waited, 4.0 + 0.1) << "the frames after waits came too late for it";
+  EXPECT_NEAR(city.clock - clock, 3.0 * waited, 3.0 * sim_step) << "a wait is no hitch: it counts in full";
+}
+
+TEST(AppFrame, ADriveAsksForEveryFrame) {
+  AppUi a(simulated());
+  a.run(2);
+  a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+  a.app->sim.start_drive();
+  a.run();
+  EXPECT_TRUE(a.app->need.animating);
+}
+
+}  // namespace
