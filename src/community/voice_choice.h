@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 // The spoken guidance as the user set it for the run: on or off, and how loud, from 0 (silent) to 1.
 struct VoiceChoice {
@@ -6,3 +7,6 @@ struct VoiceChoice {
   bool on = true;
   float volume = default_volume;
 };
+
+// The settings' muted line while no sound server answers.
+inline constexpr std::string_view voice_unavailable_line = "Guidage vocal indisponible";

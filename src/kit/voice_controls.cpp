@@ -10,7 +10,6 @@
 
 namespace {
 constexpr std::string_view voice_line = "Guidage vocal";
-constexpr std::string_view unavailable_line = "Guidage vocal indisponible";
 }  // namespace
 
 void voice_settings(Session& session, bool unavailable, std::string_view id_suffix, const Palette& pal) {
@@ -23,7 +22,7 @@ void voice_settings(Session& session, bool unavailable, std::string_view id_suff
   if (ImGui::SliderInt(slider.c_str(), &percent, 0, 100, "%d %%", ImGuiSliderFlags_AlwaysClamp))
     session.set_voice_volume(static_cast<float>(percent) / 100.0f);
   probe_item("Volume");
-  if (unavailable) label(unavailable_line, 11.5f, pal.panel_muted);
+  if (unavailable) label(voice_unavailable_line, 11.5f, pal.panel_muted);
 }
 
 bool speaker_toggle(ImVec2 at, bool on, Rgba color) {

@@ -2,11 +2,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "community/voice_choice.h"
+
 // Whether a voice can be heard: unknown until the first sentence asks for one, then there or not.
 enum class VoiceState : uint8_t { NotAsked, Ready, Unavailable };
-
-// The settings' muted line while no sound server answers.
-inline constexpr std::string_view voice_unavailable_line = "Guidage vocal indisponible";
 
 // Where the announcer's sentences go, one at a time. `volume` runs from 0 (silent) to 1 (full).
 class SpeechSink {
