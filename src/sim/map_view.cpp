@@ -12,6 +12,7 @@
 // [SECTION] River names
 // [SECTION] Places
 // [SECTION] Destination
+// [SECTION] Route-time badges
 // [SECTION] Report pins
 // [SECTION] The car
 // [SECTION] Hovered report card
@@ -244,7 +245,7 @@ void draw_running_route(ImDrawList* dl, const SimCity& app, const View& view, fl
   draw_route_traffic(app, view, dl, app.to_node, app.upcoming, rw);
 }
 
-// Otherwise: the options, the selected one on top and tinted by traffic, then a duration badge on each.
+// Otherwise: the options, the selected one on top and tinted by traffic.
 void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw) {
   const City& city = app.city;
   std::vector<ImVec2>& pts = screen_points();
@@ -259,17 +260,6 @@ void draw_options(ImDrawList* dl, const SimCity& app, const View& view, float rw
       polyline(dl, pts, colors::route_grey, rw + 3);
       polyline(dl, pts, other_inner, rw);
     }
-  }
-  for (size_t i = 0; i < app.options.size(); ++i) {
-    const RouteOption& o = app.options[i];
-    if (o.nodes.empty()) continue;
-    ImVec2 anchor = view.screen(city.nodes[o.nodes[o.nodes.size() / 2]].pos) + ImVec2(0, -22);
-    std::string text = fmt_dur(o.duration);
-    ImVec2 ts = text_size(text, 14);
-    ImVec2 box = ts + ImVec2(16, 8);
-    ImVec2 b0 = anchor - box * 0.5f;
-    dl->AddRectFilled(b0, b0 + box, to_imu32(i == app.selected ? colors::route_blue : colors::route_grey), 8);
-    paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
   }
 }
 
@@ -372,6 +362,27 @@ void draw_destination(ImDrawList* dl, const SimCity& app, const View& view) {
 }
 
 //-----------------------------------------------------------------------------
+// [SECTION] Route-time badges
+//-----------------------------------------------------------------------------
+
+// A duration badge over the middle of each option, drawn over the place markers so that none hides it.
+void draw_badges(ImDrawList* dl, const SimCity& app, const View& view) {
+  if (app.driving) return;
+  const City& city = app.city;
+  for (size_t i = 0; i < app.options.size(); ++i) {
+    const RouteOption& o = app.options[i];
+    if (o.nodes.empty()) continue;
+    ImVec2 anchor = view.screen(city.nodes[o.nodes[o.nodes.size() / 2]].pos) + ImVec2(0, -22);
+    std::string text = fmt_dur(o.duration);
+    ImVec2 ts = text_size(text, 14);
+    ImVec2 box = ts + ImVec2(16, 8);
+    ImVec2 b0 = anchor - box * 0.5f;
+    dl->AddRectFilled(b0, b0 + box, to_imu32(i == app.selected ? colors::route_blue : colors::route_grey), 8);
+    paint_text(dl, anchor - ts * 0.5f, 14, colors::white, text);
+  }
+}
+
+//-----------------------------------------------------------------------------
 // [SECTION] Report pins
 //-----------------------------------------------------------------------------
 
@@ -471,6 +482,7 @@ void SimCity::map(const Palette& pal) {
   if (std::optional<size_t> place = draw_places(dl, *this, view, pal, in))
     plan(city.places[*place].node, std::string(city.places[*place].name));
   draw_destination(dl, *this, view);
+  draw_badges(dl, *this, view);
   const HoveredReport hovered = draw_report_pins(dl, *this, view, in);
   draw_sim_car(dl, *this, view);
   // City units are metres; the zoom is screen points per metre.

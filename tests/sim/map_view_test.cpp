@@ -77,6 +77,41 @@ TEST(MapView, ClickingAPlaceMarkerPlansToItButNotDuringATrip) {
   EXPECT_EQ(a.app->sim.dest_name, "Travail");
 }
 
+// The last vertex of a colour in a window's draw list, inside `area` when one is given (-1: none).
+int last_vertex(const char* window, Rgba color, std::optional<ScreenRect> area = std::nullopt) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window);
+  int last = -1;
+  if (!w) return last;
+  const ImU32 col = to_imu32(color) | IM_COL32_A_MASK;
+  for (int i = 0; i < w->DrawList->VtxBuffer.Size; ++i) {
+    const ImDrawVert& v = w->DrawList->VtxBuffer[i];
+    if ((v.col | IM_COL32_A_MASK) != col) continue;
+    if (area && !(v.pos.x >= area->min.x && v.pos.x <= area->max.x && v.pos.y >= area->min.y && v.pos.y <= area->max.y))
+      continue;
+    last = i;
+  }
+  return last;
+}
+
+TEST(MapView, RouteTimeBadgesAreDrawnOverThePlaceMarkers) {
+  AppUi a(simulated_city());
+  a.app->sim.reports.clear();
+  a.app->sim.plan(a.app->sim.city.places[2].node, std::string(a.app->sim.city.places[2].name));
+  a.run(2);
+  const SimCity& sim = a.app->sim;
+  ASSERT_FALSE(sim.options.empty());
+  for (size_t i = 0; i < sim.options.size(); ++i) {
+    const RouteOption& o = sim.options[i];
+    const ImVec2 anchor = a.screen(sim.city.nodes[o.nodes[o.nodes.size() / 2]].pos) + ImVec2(0, -22);
+    const ScreenRect badge{anchor - ImVec2(40, 14), anchor + ImVec2(40, 14)};  // the box's outline within
+    const int drawn = last_vertex("central", i == sim.selected ? colors::route_blue : colors::route_grey, badge);
+    const int markers = last_vertex("central", colors::shade);  // the place markers' shadows
+    ASSERT_GE(drawn, 0) << i;
+    ASSERT_GE(markers, 0);
+    EXPECT_GT(drawn, markers) << "option " << i;
+  }
+}
+
 TEST(MapView, ContextMenuGoesStartsOrReportsAtThePoint) {
   AppUi a(simulated_city());
   a.app->sim.reports.clear();
