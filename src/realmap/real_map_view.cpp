@@ -337,10 +337,10 @@ std::string fix_the_map_url(WorldPoint w, double zoom) {
   return url;
 }
 
-// The "real-map-menu" popup, acting on the point under the last secondary click. The copies come after
-// the entries that act on the point, before the separator that ends their group.
+// The "real-map-menu" popup, acting on the point under the last secondary click, and on screen beside it.
+// The copies come after the entries that act on the point, before the separator that ends their group.
 void context_menu(RealMap& rm, const Projection& pr, Host& host) {
-  if (!ImGui::BeginPopup("real-map-menu")) return;
+  if (!begin_map_menu("real-map-menu", pr.screen(rm.menu_point), rm.map_rect)) return;
   const WorldPoint w = rm.menu_point;
   if (!rm.nav) {
     if (ImGui::Button("Itinéraire vers ce lieu")) {

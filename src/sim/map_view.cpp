@@ -439,9 +439,9 @@ void draw_hovered_card(ImDrawList* dl, const SimCity& app, const Palette& pal, c
 // [SECTION] Context menu
 //-----------------------------------------------------------------------------
 
-// The "map-menu" popup, acting on the point under the last secondary click.
-void context_menu(SimCity& app) {
-  if (!ImGui::BeginPopup("map-menu")) return;
+// The "map-menu" popup, acting on the point under the last secondary click, and on screen beside it.
+void context_menu(SimCity& app, const View& view) {
+  if (!begin_map_menu("map-menu", view.screen(app.menu_point), app.map_rect)) return;
   if (!app.driving) {
     if (ImGui::Button("Aller ici")) {
       app.plan(nearest_node(app.city, app.menu_point), "Point sur la carte");
@@ -491,5 +491,5 @@ void SimCity::map(const Palette& pal) {
   draw_hovered_card(dl, *this, pal, hovered);
   dl->PopClipRect();
 
-  context_menu(*this);
+  context_menu(*this, view);
 }

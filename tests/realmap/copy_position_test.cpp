@@ -145,8 +145,9 @@ TEST_F(CopyPosition, CopiesConfirmAndTheMapsErrorPageOpensAtThePoint) {
 
   open_menu_at(map_point(40, -60));
   rm().menu_point = world_from_lon_lat(2.294481, 48.858370);
+  rm().view_center = rm().menu_point;  // the menu goes with its point, which stays on the map
   rm().zoom = 16.4;
-  run();
+  run(2);
   ASSERT_TRUE(click("Signaler une erreur sur la carte"));
   ASSERT_EQ(ui.host.opened_urls.size(), 1u);
   EXPECT_EQ(ui.host.opened_urls[0], "https://www.openstreetmap.org/fixthemap?lat=48.858370&lon=2.294481&zoom=16");

@@ -141,6 +141,54 @@ TEST(MapView, ContextMenuGoesStartsOrReportsAtThePoint) {
   EXPECT_EQ(a.app->sim.reports[0].edge, nearest_edge(a.app->sim.city, a.app->sim.menu_point).edge);
 }
 
+TEST(MapView, TheMenuFollowsItsCityPointWhileTheMapFollowsTheCarAndReportsThere) {
+  AppUi a(simulated_city());
+  SimCity& sim = a.app->sim;
+  sim.reports.clear();
+  sim.plan(sim.city.places[1].node, "Travail");
+  sim.start_drive();
+  sim.sim_speed = 10;
+  a.run(30);
+  ASSERT_TRUE(sim.follow);
+  // A point a little away from the car, right-clicked.
+  const ImVec2 clicked = a.screen(sim.car_pos() + Vec2{120, 90});
+  a.click_at(clicked, 1);
+  a.run();
+  ASSERT_TRUE(a.ui.probe.items.count("Route fermée"));
+  const Vec2 menu_point = sim.menu_point;
+  const ImVec2 offset = a.ui.probe.items.at("Route fermée").min - a.screen(menu_point);
+  for (int i = 0; i < 90; ++i) {
+    a.run();
+    ASSERT_TRUE(a.ui.probe.items.count("Route fermée")) << i;
+    const ImVec2 now = a.ui.probe.items.at("Route fermée").min - a.screen(menu_point);
+    ASSERT_NEAR(now.x, offset.x, 1.0f) << i;  // a window lies on whole points
+    ASSERT_NEAR(now.y, offset.y, 1.0f) << i;
+  }
+  ASSERT_GT(distance(a.screen(menu_point), clicked), 20) << "the map did not move";
+  ASSERT_TRUE(a.click("Route fermée"));
+  // On the road under the pointer when it was clicked.
+  const EdgeHit at = nearest_edge(sim.city, menu_point);
+  ASSERT_EQ(sim.reports.size(), 1u);
+  EXPECT_EQ(sim.reports[0].edge, at.edge);
+  EXPECT_FLOAT_EQ(sim.reports[0].t, at.t);
+}
+
+TEST(MapView, TheMenuClosesWhenItsPointLeavesTheMap) {
+  AppUi a(simulated_city());
+  a.run();
+  a.click_at(a.screen(a.app->sim.city.nodes[a.app->sim.city.places[4].node].pos), 1);
+  a.run();
+  ASSERT_TRUE(a.ui.probe.items.count("Aller ici"));
+  // The view moves on until the point lies beyond the map's left edge.
+  const float width = a.app->sim.map_rect.width();
+  a.app->sim.view_center = a.app->sim.menu_point + Vec2{width / a.app->sim.zoom, 0};
+  a.run();
+  EXPECT_FALSE(a.ui.probe.items.count("Aller ici"));
+  a.app->sim.view_center = a.app->sim.menu_point;
+  a.run();
+  EXPECT_FALSE(a.ui.probe.items.count("Aller ici"));
+}
+
 TEST(MapView, DuringATripTheMenuOnlyReports) {
   AppUi a(simulated_city());
   a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
