@@ -155,6 +155,8 @@ void apply_visuals(ImGuiStyle& style, bool night) {
   style.Colors[ImGuiCol_FrameBgActive] = to_imvec4(f.active);
   style.Colors[ImGuiCol_Border] = to_imvec4(f.edge);
   style.Colors[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+  // Lists, menus and hover texts are opaque: the toolkit's own popups let the map show through at night.
+  style.Colors[ImGuiCol_PopupBg] = to_imvec4(palette_for(night).panel_fill);
 }
 
 namespace {

@@ -102,4 +102,22 @@ TEST(Controls, TheFieldColoursFollowThePalette) {
   EXPECT_EQ(blend(rgb(0, 100, 200), rgb(200, 100, 0), 50), rgb(100, 100, 100));
 }
 
+TEST(Controls, TheCityListIsOpaqueByDayAndNight) {
+  AppUi a(simulated_city());
+  a.run();
+  for (bool night : {false, true}) {
+    a.app->session.set_night(night);
+    a.run(2);
+    ASSERT_TRUE(a.click("city")) << night;
+    a.run();
+    ASSERT_TRUE(window_shown("##Combo_00")) << night;
+    EXPECT_EQ(window_background("##Combo_00"), to_imu32(palette_for(night).panel_fill)) << night;
+    a.ui.key(ImGuiKey_Escape, true);
+    a.run();
+    a.ui.key(ImGuiKey_Escape, false);
+    a.run();
+    ASSERT_FALSE(window_shown("##Combo_00")) << night;
+  }
+}
+
 }  // namespace
