@@ -264,6 +264,32 @@ void destination_options(SimCity& app, const Palette& pal) {
   if (cancel) app.cancel_destination();
 }
 
+// A row picked asks for the options to be brought into view: once, when the panel is laid out without
+// the rows (from the next frame on), and only as far as needed. The request is the panel's toolkit memory.
+constexpr int options_view_frames = 3;  // how long the request waits for that layout
+
+ImGuiID options_view_key() { return ImGui::GetID("options-into-view"); }
+
+void ask_options_into_view() { ImGui::GetStateStorage()->SetInt(options_view_key(), ImGui::GetFrameCount()); }
+
+// The options were laid out from `top` down to the last item.
+void bring_options_into_view(float top) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const int asked = storage->GetInt(options_view_key(), -1);
+  const int frame = ImGui::GetFrameCount();
+  if (asked < 0 || frame == asked) return;
+  storage->SetInt(options_view_key(), -1);
+  if (frame - asked > options_view_frames) return;
+  const float bottom = ImGui::GetItemRectMax().y;
+  const float shown_top = ImGui::GetWindowPos().y, shown_bottom = shown_top + ImGui::GetWindowHeight();
+  if (top >= shown_top && bottom <= shown_bottom) return;
+  // Their bottom at the panel's bottom, unless they are taller than the panel: then their top at its top.
+  if (bottom - top <= shown_bottom - shown_top)
+    ImGui::SetScrollFromPosY(bottom - shown_top, 1.0f);
+  else
+    ImGui::SetScrollFromPosY(top - shown_top, 0.0f);
+}
+
 void side_search(SimCity& app, const Palette& pal) {
   if (app.arrival) arrival_card(app, pal);
   start_line(app, pal);
@@ -279,8 +305,15 @@ void side_search(SimCity& app, const Palette& pal) {
   else if (!app.dest_name)
     pick = favourites(app, pal);
   if (q.empty()) keys.end(0);
-  if (pick) app.plan(pick->first, pick->second);
-  if (app.dest_name) destination_options(app, pal);
+  if (pick) {
+    app.plan(pick->first, pick->second);
+    ask_options_into_view();
+  }
+  if (app.dest_name) {
+    const float top = ImGui::GetCursorScreenPos().y;
+    destination_options(app, pal);
+    bring_options_into_view(top);
+  }
 }
 
 //-----------------------------------------------------------------------------
