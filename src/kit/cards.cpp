@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/fixed_list.h"
 #include "kit/fonts.h"
 #include "community/format.h"
 #include "kit/icons.h"
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
+#include "kit/press_guard.h"
+#include "kit/stop_request.h"
 #include "kit/ui_probe.h"
 
 bool push_button(const char* text, ImVec2 min_size, float font_size, bool strong) {
@@ -48,8 +51,56 @@ ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bo
   return out;
 }
 
+namespace {
+
+// `text` broken at its spaces into lines no wider than `width` at `size`; a word wider stays whole.
+FixedList<std::string_view, 4> wrapped_lines(std::string_view text, float size, float width) {
+  FixedList<std::string_view, 4> lines;
+  constexpr size_t none = std::string_view::npos;
+  while (!text.empty()) {
+    size_t end = text.size();
+    if (text_size(text, size).x > width && lines.size() + 1 < lines.capacity) {
+      size_t fit = none;  // the last space that keeps the line within the width
+      for (size_t space = text.find(' '); space != none && text_size(text.substr(0, space), size).x <= width;
+           space = text.find(' ', space + 1))
+        fit = space;
+      end = fit != none ? fit : std::min(text.find(' '), text.size());
+    }
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+// "Arrêter", or once asked the second press's text at 12 points, its lines centred in the same button.
+bool trip_stop_button(const StopButton& stop) {
+  constexpr float stop_width = 90;
+  begin_guarded(stop.waits);
+  if (!stop.asked) {
+    const bool clicked = big_button("Arrêter", stop_width, colors::alert_red);
+    end_guarded();
+    return clicked;
+  }
+  const bool clicked = big_button("##stop-again", stop_width, colors::alert_red);
+  end_guarded();
+  probe_item(stop_again_text);
+  const ScreenRect r{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+  const float size = 12;
+  const auto lines = wrapped_lines(stop_again_text, size, r.width() - 2 * ImGui::GetStyle().FramePadding.x);
+  const float line_height = text_size(stop_again_text, size).y;
+  float y = (r.min.y + r.max.y - line_height * static_cast<float>(lines.size())) * 0.5f;
+  for (std::string_view line : lines) {
+    const float w = text_size(line, size).x;
+    paint_text(ImGui::GetWindowDrawList(), ImVec2((r.min.x + r.max.x - w) * 0.5f, y), size, colors::white, line);
+    y += line_height;
+  }
+  return clicked;
+}
+
+}  // namespace
+
 TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
-                       float metres_left, const Palette& pal) {
+                       float metres_left, const StopButton& stop, const Palette& pal) {
   TripBarAnswer out;
   begin_area(id, pos, ImVec2(0.5f, 1));
   begin_box(card_style(pal.panel_fill, 12, 12, width));
@@ -67,7 +118,7 @@ TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   ImGui::SameLine(std::max(ImGui::GetCursorScreenPos().x - left, width - 90 - 110 - spacing) +
                   (left - ImGui::GetWindowPos().x));
-  out.stop = big_button("Arrêter", 90, colors::alert_red);
+  out.stop = trip_stop_button(stop);
   ImGui::SameLine();
   out.report = big_button("Signaler", 110, colors::report_orange);
   end_box();

@@ -155,8 +155,14 @@ struct TripBarAnswer {
   bool stop = false;
   bool report = false;
 };
+// The trip bar's "Arrêter": once asked, it says "Appuyez encore pour arrêter" on two lines in the same
+// 90 × 40; it takes no click while `waits` (what came with the last press waits out a double click).
+struct StopButton {
+  bool asked = false;
+  bool waits = false;
+};
 TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
-                       float metres_left, const Palette& pal);
+                       float metres_left, const StopButton& stop, const Palette& pal);
 
 // What one press of Escape closes, topmost first: an open popup of the toolkit (the map's context menu,
 // a combo's list), then the report menu, then the mode's card (the real map's place, the simulated city's

@@ -27,6 +27,17 @@ void RealMap::choose_shortcut(size_t index) {
   follow = false;
 }
 
+void RealMap::press_start(double now) {
+  start_nav();
+  stop_request.clear();
+  press_guard.changed(now);
+}
+
+void RealMap::press_stop(double now) {
+  press_guard.changed(now);  // the button's text changes, or the drive gives way to the search
+  if (stop_request.press(now) == StopPress::Stops) stop_nav();
+}
+
 void RealMap::clear_search() {
   hits.clear();
   query.clear();

@@ -17,6 +17,8 @@
 #include "kit/host.h"
 #include "kit/map_turn.h"
 #include "kit/palette.h"
+#include "kit/press_guard.h"
+#include "kit/stop_request.h"
 #include "community/session.h"
 #include "kit/screen_rect.h"
 #include "common/xorshift.h"
@@ -125,6 +127,8 @@ struct RealMap {
       std::make_shared<RecentAnswers<std::vector<PlaceHit>>>();
   std::shared_ptr<RecentAnswers<std::string>> reverse_memory = std::make_shared<RecentAnswers<std::string>>();
   bool report_menu_open = false;
+  PressGuard press_guard;    // what comes with a press that changed the panel waits out a double click
+  StopRequest stop_request;  // the drive's stop, asked for once
   bool show_steps = false;
   bool demo_pending = false;
   bool demo_failed = false;
@@ -196,6 +200,11 @@ struct RealMap {
   void zoom_in();                      // "+": one level closer, at most 19
   void zoom_out();                     // "−": one level out, at least 3
   void recentre();                     // follows again, zoomed in to 16 when below 15
+  // "Démarrer" at interface time `now`: the drive starts, and what takes the button's place waits out a
+  // double click.
+  void press_start(double now);
+  // "Arrêter" or "Arrêter la navigation" at `now`: the first press asks, the second within 3 s stops.
+  void press_stop(double now);
   void select_itinerary(size_t index) { selected = index; }
   void toggle_steps() { show_steps = !show_steps; }     // "Voir les étapes" / "Masquer les étapes"
   void toggle_satellite() { satellite = !satellite; }   // the map's "Satellite" / "Plan" tile

@@ -6,6 +6,7 @@
 #include "kit/frame_box.h"
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
+#include "kit/press_guard.h"
 #include "kit/ui_probe.h"
 #include "kit/widgets.h"
 #include "realmap/real_map.h"
@@ -70,11 +71,13 @@ void show_speed(const RealMap& rm, const Palette& pal) {
 
 void show_trip_bar(RealMap& rm, const Palette& pal) {
   const ScreenRect& m = rm.map_rect;
+  const double now = interface_time();
   const auto left = rm.nav_remaining();
   const TripBarAnswer t = trip_bar("real-trip", ImVec2((m.min.x + m.max.x) * 0.5f, m.max.y - 16),
                                    std::min(m.width() - 260, 540.0f), rm.nav_arrival_time(),
-                                   static_cast<float>(left.time), static_cast<float>(left.distance), pal);
-  if (t.stop) rm.stop_nav();
+                                   static_cast<float>(left.time), static_cast<float>(left.distance),
+                                   StopButton{rm.stop_request.asked(now), guard_holds(rm.press_guard)}, pal);
+  if (t.stop) rm.press_stop(now);
   if (t.report) rm.toggle_report_menu();
 }
 

@@ -21,7 +21,9 @@
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
 #include "kit/panel_cards.h"
+#include "kit/press_guard.h"
 #include "kit/result_keys.h"
+#include "kit/stop_request.h"
 #include "kit/ui_probe.h"
 #include "kit/widgets.h"
 #include "realmap/city_shortcuts.h"
@@ -60,7 +62,9 @@ void drive(RealMap& rm, const Palette& pal) {
   for (const auto& [step, distance] : rm.steps_ahead(7))
     step_row(step_look, step.turn, step.text, static_cast<float>(distance), pal);
   space(6);
-  if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) rm.stop_nav();
+  const double now = interface_time();
+  const char* stop = stop_text(rm.stop_request, now, "Arrêter la navigation");
+  if (big_button(stop, ImGui::GetContentRegionAvail().x, colors::alert_red)) rm.press_stop(now);
 }
 
 //-----------------------------------------------------------------------------
@@ -231,7 +235,7 @@ void itineraries(RealMap& rm, const Palette& pal) {
   for (size_t i = 0; i < rm.routes().size(); ++i)
     if (route_card(itinerary_card(rm, i, fastest, pal), i == rm.selected, cat("itinerary ", std::to_string(i)), pal))
       rm.select_itinerary(i);
-  if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) rm.start_nav();
+  if (big_button("Démarrer", ImGui::GetContentRegionAvail().x, colors::success_green)) rm.press_start(interface_time());
   if (ImGui::Button(rm.show_steps ? "Masquer les étapes" : "Voir les étapes")) rm.toggle_steps();
   probe_item(rm.show_steps ? "Masquer les étapes" : "Voir les étapes");
   if (rm.show_steps && rm.selected < rm.routes().size())
@@ -268,6 +272,7 @@ bool RealMap::side(const Palette& pal) {
   space(6);
   const bool back = mode_switch(true);
   space(6);
+  begin_guarded(guard_holds(press_guard));
   if (nav) {
     drive(*this, pal);
   } else {
@@ -280,6 +285,7 @@ bool RealMap::side(const Palette& pal) {
     place_card(*this, pal);
     itineraries(*this, pal);
   }
+  end_guarded();
   settings(*this, pal);
   return back;
 }

@@ -8,6 +8,7 @@
 #include "kit/icons.h"
 #include "kit/map_input.h"
 #include "kit/paint.h"
+#include "kit/press_guard.h"
 #include "sim/sim_city.h"
 
 namespace {
@@ -37,11 +38,13 @@ void show_speed(const SimCity& app, const Palette& pal) {
 
 void show_trip_bar(SimCity& app, const Palette& pal) {
   const ScreenRect& m = app.map_rect;
+  const double now = interface_time();
   const auto r = app.remaining();
   const TripBarAnswer t = trip_bar("tripbar", ImVec2((m.min.x + m.max.x) * 0.5f, m.max.y - 16),
                                    std::min(m.width() - 160, 540.0f), clock_time(app.clock, r.time), r.time,
-                                   r.distance, pal);
-  if (t.stop) app.stop_drive();
+                                   r.distance, StopButton{app.stop_request.asked(now), guard_holds(app.press_guard)},
+                                   pal);
+  if (t.stop) app.press_stop(now);
   if (t.report) app.report_menu_open = !app.report_menu_open;
 }
 

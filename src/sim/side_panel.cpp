@@ -23,7 +23,9 @@
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
 #include "kit/panel_cards.h"
+#include "kit/press_guard.h"
 #include "kit/result_keys.h"
+#include "kit/stop_request.h"
 #include "kit/ui_probe.h"
 #include "kit/widgets.h"
 #include "sim/overlays.h"
@@ -112,7 +114,9 @@ void trip_section(SimCity& app, const Palette& pal) {
   label("Prochaines étapes", default_text_size, pal.panel_text, true);
   for (const Maneuver& m : app.maneuvers(6)) step_row(maneuver_row, m.turn, instruction(m), m.distance, pal);
   space(8);
-  if (big_button("Arrêter la navigation", ImGui::GetContentRegionAvail().x, colors::alert_red)) app.stop_drive();
+  const double now = interface_time();
+  const char* stop = stop_text(app.stop_request, now, "Arrêter la navigation");
+  if (big_button(stop, ImGui::GetContentRegionAvail().x, colors::alert_red)) app.press_stop(now);
 }
 
 //-----------------------------------------------------------------------------
@@ -260,7 +264,7 @@ void destination_options(SimCity& app, const Palette& pal) {
   }
   bool cancel = ImGui::Button("Annuler", ImVec2(std::max(0.33f * avail, ImGui::GetContentRegionAvail().x), 40));
   probe_item("Annuler");
-  if (go) app.start_drive();
+  if (go) app.press_start(interface_time());
   if (cancel) app.cancel_destination();
 }
 
@@ -398,10 +402,12 @@ bool side_panel(SimCity& app, const Palette& palette) {
   std::optional<size_t> chosen = city_choice(app, palette);
   city_line(app, palette);
   space(10);
+  begin_guarded(guard_holds(app.press_guard));
   if (app.driving)
     trip_section(app, palette);
   else
     side_search(app, palette);
+  end_guarded();
   space(14);
   nearby_reports(app, palette);
   space(14);

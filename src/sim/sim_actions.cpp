@@ -14,6 +14,17 @@ void SimCity::cancel_destination() {
 
 void SimCity::close_arrival() { arrival.reset(); }
 
+void SimCity::press_start(double now) {
+  start_drive();
+  stop_request.clear();
+  press_guard.changed(now);
+}
+
+void SimCity::press_stop(double now) {
+  press_guard.changed(now);  // the button's text changes, or the trip gives way to the search
+  if (stop_request.press(now) == StopPress::Stops) stop_drive();
+}
+
 void SimCity::focus_report(size_t index) {
   view_center = report_pos(reports[index]);
   follow = false;

@@ -10,6 +10,8 @@
 #include "kit/map_turn.h"
 #include "kit/frame_need.h"
 #include "kit/palette.h"
+#include "kit/press_guard.h"
+#include "kit/stop_request.h"
 #include "community/report.h"
 #include "sim/city_search.h"
 #include "sim/route_option.h"
@@ -100,6 +102,8 @@ struct SimCity {
   bool avoid_fast = false;
   bool report_menu_open = false;
   bool reports_changed = false;
+  PressGuard press_guard;    // what comes with a press that changed the panel waits out a double click
+  StopRequest stop_request;  // the drive's stop, asked for once
 
   explicit SimCity(Session& user) : session(user) {}
 
@@ -152,6 +156,11 @@ struct SimCity {
   // The view's turn this frame, about the map's last rectangle.
   MapTurn view_turn() const { return map_turn(map_rect, turning.heading, turning.lift); }
   void report_at_car(ReportKind kind);  // the report menu's choice: the user's report where the car is
+  // "Partir" at interface time `now`: the drive starts, and what takes the button's place waits out a
+  // double click.
+  void press_start(double now);
+  // "Arrêter" or "Arrêter la navigation" at `now`: the first press asks, the second within 3 s stops.
+  void press_stop(double now);
 
   // Traffic now (route_options.cpp).
   std::optional<float> edge_time(size_t edge) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cmath>
 #include <string>
 
 #include "community/format.h"
@@ -37,6 +38,18 @@ class RealCards : public ::testing::Test {
   void run(int n = 1) { ui.frames(n, frame); }
   bool click(std::string_view text) { return ui.click(text, frame); }
   bool shows(std::string_view text) const { return ui.probe.has_text(text); }
+  ImVec2 centre_of(std::string_view text) const {
+    const ScreenRect r = ui.probe.items.at(std::string(text));
+    return (r.min + r.max) * 0.5f;
+  }
+  // The button's press and release at `p`, on two frames.
+  void press_at(ImVec2 p) {
+    ui.mouse_to(p);
+    ui.mouse_button(0, true);
+    run();
+    ui.mouse_button(0, false);
+    run();
+  }
 
   // A drive from the user's position, held still; two frames let the auto-sized cards find their size.
   void drive(RouteInfo route, double progress) {
@@ -239,6 +252,10 @@ TEST_F(RealCards, TheTripBarShowsWhatIsLeftAndArreterStopsTheDrive) {
 
   const WorldPoint car = point_at(route, 1800).pos;
   ASSERT_TRUE(click("Arrêter"));
+  EXPECT_TRUE(rm().nav);  // asked once
+  run(30);
+  EXPECT_EQ(ui.probe.items.at("Appuyez encore pour arrêter").width(), 90);  // the same button, two lines
+  ASSERT_TRUE(click("Appuyez encore pour arrêter"));
   EXPECT_FALSE(rm().nav);
   EXPECT_EQ(rm().me, car);
   EXPECT_TRUE(rm().routes().empty());
@@ -308,13 +325,70 @@ TEST_F(RealCards, DemarrerOpensTheNavigationSectionWithTheNextSevenSteps) {
   EXPECT_FALSE(ui.probe.items.count("real-city"));
 
   const WorldPoint car = rm().car_position();
+  run(30);  // past a double click
   ASSERT_TRUE(click("Arrêter la navigation"));
+  EXPECT_TRUE(rm().nav);  // asked once
+  run(30);
+  ASSERT_TRUE(click("Appuyez encore pour arrêter"));
   EXPECT_FALSE(rm().nav);
   EXPECT_EQ(rm().me, car);
   EXPECT_TRUE(rm().routes().empty());
   EXPECT_FALSE(rm().follow);
   run();
   EXPECT_TRUE(ui.probe.items.count("Rechercher"));
+}
+
+bool contains(const ScreenRect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
+
+// The second click of a double click on "Démarrer" lands on "Arrêter la navigation", which takes its place:
+// it takes no click yet, and the drive goes on.
+TEST_F(RealCards, ADoubleClickOnDemarrerLeavesTheDriveRunning) {
+  std::vector<Step> steps;
+  for (int i = 0; i < 4; ++i) steps.push_back(Step{"Étape " + std::to_string(i), 100.0 * i, 10, Turn::Left});
+  rm().set_routes({with_steps(meridian_route(2000, 240), steps)});
+  rm().dest = PlaceHit{"Tour Eiffel", "", "", world_from_lon_lat(2.2945, 48.8584)};
+  run();
+  const ImVec2 p = centre_of("Démarrer");
+  ui.mouse_to(p);
+  run();
+  press_at(p);
+  ASSERT_TRUE(rm().nav);
+  run(4);
+  ASSERT_TRUE(contains(ui.probe.items.at("Arrêter la navigation"), p));
+  press_at(p);  // 0.1 s after the first press
+  run(60);
+  EXPECT_TRUE(rm().nav);
+  EXPECT_TRUE(shows("En route vers Tour Eiffel"));
+}
+
+// Both stop buttons, the panel's and the trip bar's: the first press asks, and only a second one within
+// 3 s (once a double click is over) stops the drive.
+TEST_F(RealCards, StopButtonsStopOnlyOnASecondPressWithinThreeSeconds) {
+  const struct {
+    const char* button;
+    double second_press;  // seconds after the first
+    bool stops;
+  } cases[] = {
+      {"Arrêter la navigation", 1.0, true}, {"Arrêter la navigation", 4.0, false},
+      {"Arrêter la navigation", 0.1, false},  // a double click
+      {"Arrêter", 1.0, true},  {"Arrêter", 4.0, false}, {"Arrêter", 0.1, false},
+  };
+  for (const auto& c : cases) {
+    if (rm().nav) rm().stop_nav();
+    run(200);  // what the last case asked is over
+    drive(meridian_route(5000), 800);
+    const ImVec2 p = centre_of(c.button);
+    ui.mouse_to(p);
+    run();
+    press_at(p);
+    EXPECT_TRUE(rm().nav) << c.button;
+    run();
+    EXPECT_TRUE(ui.probe.items.count("Appuyez encore pour arrêter")) << c.button;
+    run(static_cast<int>(std::lround(c.second_press * 60)) - 3);
+    EXPECT_EQ(ui.probe.items.count(c.button), c.second_press >= 3) << c.button << " back after 3 s";
+    press_at(p);
+    EXPECT_EQ(rm().nav.has_value(), !c.stops) << c.button << " pressed again after " << c.second_press << " s";
+  }
 }
 
 TEST_F(RealCards, TheHoveredReportsCardStaysWholeInsideTheMapNearEveryEdge) {

@@ -26,6 +26,9 @@ TEST(Overlays, TripCardsOnlyDuringATripAndTheReportButtonOtherwise) {
   for (const char* id : {"banner", "speed", "tripbar", "toasts"}) EXPECT_TRUE(window_shown(id)) << id;
   EXPECT_FALSE(window_shown("reportbtn"));
   ASSERT_TRUE(a.click("Arrêter"));
+  EXPECT_TRUE(a.app->sim.driving);  // asked once
+  a.run(30);
+  ASSERT_TRUE(a.click("Appuyez encore pour arrêter"));
   EXPECT_FALSE(a.app->sim.driving);
   a.run();
   EXPECT_FALSE(window_shown("tripbar"));

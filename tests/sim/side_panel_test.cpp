@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cmath>
+
 #include "kit/widgets.h"
 #include "support/app_ui.h"
 
@@ -49,6 +51,9 @@ TEST(SidePanel, FavouritesHideTheStartAndPopularPlacesListEveryOther) {
   EXPECT_TRUE(a.ui.probe.has_text("Départ : Maison"));
 }
 
+// Frames through `seconds` of interface time.
+void wait(AppUi& a, double seconds) { a.run(static_cast<int>(std::lround(seconds * 60))); }
+
 TEST(SidePanel, OptionCardsSelectPartirDrivesAndAnnulerForgets) {
   AppUi a(simulated_city());
   a.run();
@@ -67,11 +72,78 @@ TEST(SidePanel, OptionCardsSelectPartirDrivesAndAnnulerForgets) {
   ASSERT_TRUE(a.click("Partir"));
   EXPECT_TRUE(a.app->sim.driving);
   EXPECT_TRUE(a.app->sim.follow);
-  a.run();
+  wait(a, 0.6);  // past a double click
   EXPECT_TRUE(a.ui.probe.has_text("En route vers Travail"));
   EXPECT_TRUE(a.ui.probe.has_text("Prochaines étapes"));
   ASSERT_TRUE(a.click("Arrêter la navigation"));
+  EXPECT_TRUE(a.app->sim.driving);
+  wait(a, 0.6);
+  ASSERT_TRUE(a.click("Appuyez encore pour arrêter"));
   EXPECT_FALSE(a.app->sim.driving);
+}
+
+bool contains(const ScreenRect& r, ImVec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
+
+// The button's press and release at `p`, where the pointer already is, on two frames.
+void press_at(AppUi& a, ImVec2 p) {
+  a.ui.mouse_to(p);
+  a.ui.mouse_button(0, true);
+  a.run();
+  a.ui.mouse_button(0, false);
+  a.run();
+}
+
+// The second click of a double click lands on "Arrêter la navigation", which takes the place of "Partir":
+// it takes no click yet, and the trip goes on.
+TEST(SidePanel, ADoubleClickOnPartirLeavesTheTripRunning) {
+  AppUi a(simulated_city());
+  a.run();
+  ASSERT_TRUE(a.click("Travail"));
+  a.run();
+  // Low on "Partir", where "Arrêter la navigation" comes.
+  const ScreenRect go = a.ui.probe.items.at("Partir");
+  const ImVec2 p((go.min.x + go.max.x) / 2, go.max.y - 3);
+  a.ui.mouse_to(p);
+  a.run();
+  press_at(a, p);
+  ASSERT_TRUE(a.app->sim.driving);
+  a.run(4);
+  ASSERT_TRUE(contains(a.ui.probe.items.at("Arrêter la navigation"), p));
+  press_at(a, p);  // 0.1 s after the first press
+  wait(a, 1.0);
+  EXPECT_TRUE(a.app->sim.driving);
+  EXPECT_TRUE(a.ui.probe.has_text("En route vers Travail"));
+}
+
+// Both stop buttons, the panel's and the trip bar's: the first press asks, and only a second one within
+// 3 s (once a double click is over) stops the trip.
+TEST(SidePanel, StopButtonsStopOnlyOnASecondPressWithinThreeSeconds) {
+  const struct {
+    const char* button;
+    double second_press;  // seconds after the first
+    bool stops;
+  } cases[] = {
+      {"Arrêter la navigation", 1.0, true}, {"Arrêter la navigation", 4.0, false},
+      {"Arrêter la navigation", 0.1, false},  // a double click
+      {"Arrêter", 1.0, true},  {"Arrêter", 4.0, false}, {"Arrêter", 0.1, false},
+  };
+  for (const auto& c : cases) {
+    AppUi a(simulated_city());
+    a.app->sim.plan(a.app->sim.city.places[1].node, "Travail");
+    a.app->sim.start_drive();
+    a.run(2);
+    const ImVec2 p = a.centre_of(c.button);
+    a.ui.mouse_to(p);
+    a.run();
+    press_at(a, p);
+    EXPECT_TRUE(a.app->sim.driving) << c.button;
+    a.run();
+    EXPECT_TRUE(a.ui.probe.items.count("Appuyez encore pour arrêter")) << c.button;
+    a.run(static_cast<int>(std::lround(c.second_press * 60)) - 3);
+    EXPECT_EQ(a.ui.probe.items.count(c.button), c.second_press >= 3) << c.button << " back after 3 s";
+    press_at(a, p);
+    EXPECT_EQ(a.app->sim.driving, !c.stops) << c.button << " pressed again after " << c.second_press << " s";
+  }
 }
 
 TEST(SidePanel, ArrivalCardClosesWithFermer) {
