@@ -91,6 +91,13 @@ std::string fold(std::string_view text) {
   return out;
 }
 
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) out += next_code_point(text, i);
+  return out;
+}
+
 size_t first_characters_size(std::string_view text, size_t count) {
   size_t i = 0, n = 0;
   while (i < text.size() && n < count) {

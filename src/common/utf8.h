@@ -9,6 +9,9 @@
 // î ï → i, ô ö → o, ù û ü → u, œ → oe, æ → ae and "-" → " "; every other character stays as it is.
 std::string fold(std::string_view text);
 
+// The characters of a UTF-8 text, one code point each; a byte that decodes to nothing stands for itself.
+std::u32string code_points(std::string_view text);
+
 // The first `count` characters of a UTF-8 text (characters, not bytes: no letter is cut in two).
 std::string first_characters(const std::string& text, size_t count);
 // How many bytes those characters take.

@@ -99,11 +99,20 @@ bool trip_stop_button(const StopButton& stop) {
 
 }  // namespace
 
+namespace {
+constexpr float trip_bar_margin = 12;
+constexpr float trip_bar_gap = 8;  // between the bar and the speed card
+}  // namespace
+
+float trip_bar_width(ScreenRect map, float widest) {
+  return std::min(widest, map.width() - 2 * (speed_card_inset + trip_bar_gap + trip_bar_margin));
+}
+
 TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
                        float metres_left, const StopButton& stop, const Palette& pal) {
   TripBarAnswer out;
   begin_area(id, pos, ImVec2(0.5f, 1));
-  begin_box(card_style(pal.panel_fill, 12, 12, width));
+  begin_box(card_style(pal.panel_fill, trip_bar_margin, trip_bar_margin, width));
   const float left = ImGui::GetCursorScreenPos().x;
   ImGui::BeginGroup();
   label(arrival, 24, colors::success_green, true);

@@ -95,6 +95,8 @@ void alert_area(const char* id, ScreenRect map, const Palette& pal, Mode& mode, 
 // panel fill. Given a limit, the speed-limit sign stands above the bubble (170 high in all) and the
 // bubble turns over-limit red past the limit + 3 km/h; without one the area is 84 high.
 void speed_card(const char* id, ImVec2 pos, double speed_kmh, std::optional<float> limit_kmh, const Palette& pal);
+// The speed card's left edge lies this far in from the map's right edge, on both maps.
+inline constexpr float speed_card_inset = 100;
 
 // The report menu's content: a chosen kind, or a request to close.
 struct ReportMenuResult {
@@ -163,6 +165,9 @@ struct StopButton {
 };
 TripBarAnswer trip_bar(const char* id, ImVec2 pos, float width, std::string_view arrival, float seconds_left,
                        float metres_left, const StopButton& stop, const Palette& pal);
+// The content width of a trip bar centred at the bottom of `map`: `widest` at most, and narrow enough for
+// the bar to keep clear of the speed card beside it.
+float trip_bar_width(ScreenRect map, float widest);
 
 // What one press of Escape closes, topmost first: an open popup of the toolkit (the map's context menu,
 // a combo's list), then the report menu, then the mode's card (the real map's place, the simulated city's

@@ -33,15 +33,16 @@ void show_alert(SimCity& app, const Palette& pal) {
 
 void show_speed(const SimCity& app, const Palette& pal) {
   const float limit = base_speed_kmh(app.city.edges[app.cur_edge].road_class);
-  speed_card("speed", ImVec2(app.map_rect.max.x - 100, app.map_rect.max.y - 200), app.speed, limit, pal);
+  speed_card("speed", ImVec2(app.map_rect.max.x - speed_card_inset, app.map_rect.max.y - 200), app.speed, limit, pal);
 }
 
 void show_trip_bar(SimCity& app, const Palette& pal) {
   const ScreenRect& m = app.map_rect;
   const double now = interface_time();
   const auto r = app.remaining();
+  const float width = trip_bar_width(m, std::min(m.width() - 160, 540.0f));
   const TripBarAnswer t = trip_bar("tripbar", ImVec2((m.min.x + m.max.x) * 0.5f, m.max.y - 16),
-                                   std::min(m.width() - 160, 540.0f), clock_time(app.clock, r.time), r.time,
+                                   width, clock_time(app.clock, r.time), r.time,
                                    r.distance, StopButton{app.stop_request.asked(now), guard_holds(app.press_guard)},
                                    pal);
   if (t.stop) app.press_stop(now);

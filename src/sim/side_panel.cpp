@@ -209,9 +209,10 @@ struct Rows {
   void place(const SimCity& app, const Place& p) { row(p.color, p.letter, p.name, place_subtitle(app, p), p.node); }
 };
 
-// The places and streets the query finds (find_matches).
+// The places and streets the query finds (find_matches), under a muted heading when only near.
 Pick search_results(const SimCity& app, const CityMatches& found, const Palette& pal, ResultKeys& keys) {
   Rows rows{pal, &keys};
+  if (found.kind == MatchKind::Near) label("Résultats approchants", default_text_size, pal.panel_muted, true);
   for (size_t i : found.places) rows.place(app, app.city.places[i]);
   for (const CityMatches::Street& s : found.streets) rows.row(street_grey, "R", s.name, "Rue", s.node);
   if (found.places.empty() && found.streets.empty()) label("Aucun résultat.", default_text_size, pal.panel_muted);

@@ -23,4 +23,13 @@ TEST(Fold, LowersAndFoldsFrenchAccentsLigaturesAndHyphensOnly) {
   for (const Case& c : cases) EXPECT_EQ(fold(c.in), c.out) << c.in;
 }
 
+TEST(CodePoints, OneACharacterAndUndecodableBytesApart) {
+  EXPECT_EQ(code_points("Cœur é"), U"Cœur é");
+  EXPECT_EQ(code_points(""), U"");
+  const std::u32string odd = code_points("a\xff");
+  ASSERT_EQ(odd.size(), 2u);
+  EXPECT_EQ(odd[0], U'a');
+  EXPECT_NE(odd[1], U'a');
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // The cards over the simulated map: when each shows, and what its controls do.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "support/offline_services.h"
 #include "kit/cards.h"
+#include "kit/paint.h"
 #include "sim/overlays.h"
 #include "city/cities.h"
 #include "city/generate.h"
@@ -292,6 +294,34 @@ TEST(Overlays, SpeedBubbleShowsTheRoundedSpeed) {
   a.app->sim.sim_speed = 0;  // hold the car still
   a.run();
   EXPECT_TRUE(a.ui.probe.has_text("53"));
+}
+
+// The rectangle a window of the last frame took.
+std::optional<ScreenRect> window_rect(const char* name) {
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !w->Active) return std::nullopt;
+  return ScreenRect{w->Pos, w->Pos + w->Size};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST(Overlays, TheTripBarLeavesTheSpeedBubbleWholeFromTheSmallestWindowUp) {
+  for (ImVec2 display : {ImVec2(960, 620), ImVec2(1100, 700), ImVec2(1360, 840)}) {
+    AppUi a(simulated_city());
+    ImGui::GetIO().DisplaySize = display;
+    a.run();
+    drive_to_work(a);
+    a.app->sim.sim_speed = 0;
+    a.run(2);
+    const std::optional<ScreenRect> bar = window_rect("tripbar"), speed = window_rect("speed");
+    ASSERT_TRUE(bar && speed) << display.x;
+    EXPECT_FALSE(overlap(*bar, *speed)) << display.x << " × " << display.y << ": the bar ends at " << bar->max.x
+                                        << ", the speed card begins at " << speed->min.x;
+    EXPECT_TRUE(a.ui.probe.items.count("Signaler")) << display.x;
+    EXPECT_LE(a.ui.probe.items.at("Signaler").max.x, bar->max.x) << display.x << ": the buttons stay inside";
+  }
 }
 
 }  // namespace

@@ -41,6 +41,32 @@ TEST(SidePanel, SearchFoldsCaseAndHyphensAndListsAStreetOnce) {
   EXPECT_TRUE(a.ui.probe.has_text("Aucun résultat."));
 }
 
+// A query one letter off lists its near misses under their own heading; one that holds lists as before.
+TEST(SidePanel, NearMissesAreListedUnderTheirOwnHeading) {
+  struct Case {
+    const char* query;
+    const char* row;  // nullptr: "Aucun résultat."
+    bool heading;
+  };
+  const Case cases[] = {
+      {"eifel", "Tour Eiffel", true},
+      {"eiffel", "Tour Eiffel", false},
+      {"coeur", "Sacré-Cœur", false},
+      {"sacre ceour", "Sacré-Cœur", true},  // two words, two letters swapped
+      {"efl", nullptr, false},  // three characters: no near search
+  };
+  for (const Case& c : cases) {
+    AppUi a(simulated_city());
+    a.app->sim.query = c.query;
+    a.run(2);
+    EXPECT_EQ(a.ui.probe.has_text("Résultats approchants"), c.heading) << c.query;
+    if (c.row)
+      EXPECT_TRUE(a.ui.probe.items.count(c.row)) << c.query;
+    else
+      EXPECT_TRUE(a.ui.probe.has_text("Aucun résultat.")) << c.query;
+  }
+}
+
 TEST(SidePanel, FavouritesHideTheStartAndPopularPlacesListEveryOther) {
   AppUi a(simulated_city());
   a.run();
