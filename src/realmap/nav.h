@@ -28,6 +28,7 @@ struct Nav {
   mutable std::vector<std::pair<WorldPoint, std::optional<double>>> along_cache;
   ItineraryKey key;  // what `route` is drawn under
   std::vector<uint32_t> reroute_asked;  // blocking reports the router was already asked to avoid
+  double driven_before = 0;             // metres driven on the itineraries a reroute replaced
 };
 
 // A closed road reopens this long (simulated seconds) after it was reported; until then the drive stops

@@ -151,7 +151,7 @@ void RealMap::nav_step(float sim_dt) {
   }
 
   if (n.progress >= n.route.length) {
-    arrival = "Vous êtes arrivé : " + n.dest_name + " · " + fmt_dist(static_cast<float>(n.route.length)) + " en " +
+    arrival = "Vous êtes arrivé : " + n.dest_name + " · " + fmt_dist(static_cast<float>(n.driven_before + n.route.length)) + " en " +
               fmt_dur(static_cast<float>(clock - n.started)) + " · +5 points";
     move_position(point_at(n.route, n.route.length).pos);
     nav.reset();
@@ -237,6 +237,7 @@ void RealMap::apply_reroute(const std::vector<RouteInfo>& list) {
     nav->route = route;
     nav->key = ItineraryKey{++routes_version_, i};
     nav->along_cache.clear();
+    nav->driven_before += nav->progress;
     nav->progress = 0;
     session.toast("Itinéraire recalculé pour éviter un signalement", green, toast_seconds);
     return;

@@ -646,6 +646,34 @@ TEST(RealRerouting, TheFirstItineraryClearOfHazardsIsDriven) {
   }
 }
 
+// The arrival card tells what was driven: the part of the old itinerary before the reroute, then the new one.
+TEST(RealRerouting, TheArrivalCountsTheMetresDrivenBeforeTheReroute) {
+  struct Case {
+    bool rerouted;
+    const char* arrival;
+  } cases[] = {
+      {false, "Vous êtes arrivé : Tour Eiffel · 8,0 km en 5 min · +5 points"},
+      {true, "Vous êtes arrivé : Tour Eiffel · 5,5 km en 5 min · +5 points"},  // 2500 m, then 3000 m
+  };
+  for (const Case& c : cases) {
+    Session session;
+    RealMap rm(offline(), session);
+    rm.dest = eiffel();
+    drive(rm, meridian_route(8000), 2500);
+    rm.nav->dest_name = "Tour Eiffel";
+    if (c.rerouted) {
+      place_report(rm, ReportKind::Jam, point_at(rm.nav->route, 4000).pos);
+      rm.apply_reroute({shifted_east(meridian_route(3000), 300)});
+      ASSERT_EQ(rm.nav->progress, 0);
+    }
+    rm.nav->progress = rm.nav->route.length - 1;
+    rm.clock = 400;
+    rm.nav_step(2.0f);
+    ASSERT_TRUE(rm.arrival) << c.rerouted;
+    EXPECT_EQ(*rm.arrival, c.arrival);
+  }
+}
+
 TEST(RealRoutesAnswer, ErrorsAndReroutesAreAppliedByWhatIsPending) {
   NullHost host;
   const RouteInfo route = meridian_route(8000);
