@@ -14,6 +14,7 @@
 #include "services/jobs.h"
 #include "services/tile_source.h"
 #include "support/offline_services.h"
+#include "voice/spoken_sink.h"
 #include "timing.h"
 
 using Clock = StartupClock;
@@ -31,6 +32,7 @@ int main() {
   std::optional<std::string> error = run_window(options, [&](Host&) -> FrameFunction {
     created = Clock::now();
     std::shared_ptr<RaveluneApp> app = RaveluneApp::create(std::nullopt, StartupEnv{}, offline_services());
+    app->give_voice(std::make_unique<SpokenSink>());  // as main.cpp does outside a screenshot run
     return [app, &frames, &first_begin, &second_begin](const FrameContext& frame) {
       if (++frames == 1) first_begin = Clock::now();
       if (frames == 2) {

@@ -32,14 +32,28 @@ ImVec2 square(float side) {
   return p + ImVec2(side / 2, side / 2);
 }
 
+namespace {
+constexpr float zoom_button = 34;  // "+", "−" and the recentre control, each square
+constexpr float zoom_margin = 6;
+constexpr float widest_item_spacing = 8;  // between the three, at most
+}  // namespace
+
+ImVec2 zoom_card_corner(ScreenRect map) { return ImVec2(map.max.x - 62, map.min.y + 16); }
+
+ScreenRect zoom_card_room(ScreenRect map) {
+  const ImVec2 corner = zoom_card_corner(map);
+  return ScreenRect{corner, corner + ImVec2(zoom_button + 2 * zoom_margin,
+                                            3 * zoom_button + 2 * widest_item_spacing + 2 * zoom_margin)};
+}
+
 ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal) {
   ZoomCardAnswer out;
   begin_area(id, pos, ImVec2(0, 0));
-  begin_box(card_style(pal.panel_fill, 6, 6));
-  out.zoom_in = push_button("+", ImVec2(34, 34), 20);
-  out.zoom_out = push_button("−", ImVec2(34, 34), 20);
+  begin_box(card_style(pal.panel_fill, zoom_margin, zoom_margin));
+  out.zoom_in = push_button("+", ImVec2(zoom_button, zoom_button), 20);
+  out.zoom_out = push_button("−", ImVec2(zoom_button, zoom_button), 20);
   ImVec2 p = ImGui::GetCursorScreenPos();
-  out.recentre = ImGui::InvisibleButton(recentre_id, ImVec2(34, 34));
+  out.recentre = ImGui::InvisibleButton(recentre_id, ImVec2(zoom_button, zoom_button));
   probe_item(recentre_id);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Recentrer sur ma position");
   ImDrawList* dl = ImGui::GetWindowDrawList();

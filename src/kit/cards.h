@@ -131,6 +131,9 @@ struct ZoomCardAnswer {
   bool recentre = false;
 };
 ZoomCardAnswer zoom_card(const char* id, const char* recentre_id, ImVec2 pos, bool follow, const Palette& pal);
+// The zoom card's place at the top right of a map, and the room it takes there, for views fitted clear of it.
+ImVec2 zoom_card_corner(ScreenRect map);
+ScreenRect zoom_card_room(ScreenRect map);
 
 // A map the zoom card drives: where it lies, whether it follows the car, and its three zoom actions.
 template <class Map>
@@ -146,7 +149,7 @@ concept ZoomableMap = requires(Map& map) {
 template <ZoomableMap Map>
 void zoom_control(const char* id, const char* recentre_id, Map& map, const Palette& pal) {
   const ScreenRect& m = map.map_rect;
-  const ZoomCardAnswer z = zoom_card(id, recentre_id, ImVec2(m.max.x - 62, m.min.y + 16), map.follow, pal);
+  const ZoomCardAnswer z = zoom_card(id, recentre_id, zoom_card_corner(m), map.follow, pal);
   if (z.zoom_in) map.zoom_in();
   if (z.zoom_out) map.zoom_out();
   if (z.recentre) map.recentre();

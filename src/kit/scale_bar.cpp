@@ -71,6 +71,14 @@ ScreenRect scale_bar_rect(ImVec2 corner, const ScaleBar& bar) {
   return ScreenRect{ImVec2(corner.x, corner.y - height), ImVec2(corner.x + width, corner.y)};
 }
 
+ScreenRect scale_bar_room(const ScreenRect& map) {
+  constexpr float longest = 100;      // scale_bar's own max_px
+  constexpr float label_height = 14;  // a line at label_size
+  const ImVec2 corner = scale_bar_corner(map);
+  const float height = pad_y + label_height + gap + tick + stroke / 2 + pad_y;
+  return ScreenRect{ImVec2(corner.x, corner.y - height), ImVec2(corner.x + longest + stroke + 2 * pad_x, corner.y)};
+}
+
 void draw_scale_bar(ImDrawList* dl, ImVec2 corner, const ScaleBar& bar, const Palette& pal) {
   const ScreenRect box = scale_bar_rect(corner, bar);
   const ImU32 ink = to_imu32(pal.panel_text);

@@ -28,6 +28,9 @@ ScreenRect scale_bar_rect(ImVec2 corner, const ScaleBar& bar);
 // the 16 + 78 points the real map's layer switch takes in that corner, so that both maps place it alike.
 inline ImVec2 scale_bar_corner(const ScreenRect& map) { return ImVec2(map.min.x + 16, map.max.y - 104); }
 
+// The most the bar takes on a map, at its longest, for views fitted clear of it.
+ScreenRect scale_bar_room(const ScreenRect& map);
+
 // Paints the bar in the palette's text colour on a translucent panel fill, so that it reads on tiles and
 // on the drawn city, by day and by night; the label is probed.
 void draw_scale_bar(ImDrawList* dl, ImVec2 corner, const ScaleBar& bar, const Palette& palette);

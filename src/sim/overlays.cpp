@@ -8,6 +8,7 @@
 #include "kit/icons.h"
 #include "kit/map_input.h"
 #include "kit/paint.h"
+#include "kit/scale_bar.h"
 #include "kit/press_guard.h"
 #include "sim/sim_city.h"
 
@@ -49,9 +50,15 @@ void show_trip_bar(SimCity& app, const Palette& pal) {
   if (t.report) app.report_menu_open = !app.report_menu_open;
 }
 
+// "Signaler" at the map's bottom right, while no trip runs.
+constexpr float report_button_inset = 20;
+constexpr float report_button_width = 120;
+constexpr float report_button_height = 40;  // big_button's
+
 void show_report_button(SimCity& app) {
-  begin_area("reportbtn", ImVec2(app.map_rect.max.x - 20, app.map_rect.max.y - 20), ImVec2(1, 1));
-  if (big_button("Signaler", 120, colors::report_orange)) app.report_menu_open = !app.report_menu_open;
+  const ImVec2 corner = app.map_rect.max - ImVec2(report_button_inset, report_button_inset);
+  begin_area("reportbtn", corner, ImVec2(1, 1));
+  if (big_button("Signaler", report_button_width, colors::report_orange)) app.report_menu_open = !app.report_menu_open;
   end_area();
 }
 
@@ -62,6 +69,12 @@ void show_report_menu(SimCity& app, const Palette& pal) {
 }
 
 }  // namespace
+
+std::array<ScreenRect, 3> map_controls(const ScreenRect& map) {
+  const ImVec2 corner = map.max - ImVec2(report_button_inset, report_button_inset);
+  const ScreenRect report_button{corner - ImVec2(report_button_width, report_button_height), corner};
+  return {zoom_card_room(map), scale_bar_room(map), report_button};
+}
 
 Text instruction(const Maneuver& m) {
   return m.turn == Turn::Arrive ? cat("Arrivée : ", m.street) : phrase_text(m.turn, m.street);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 
@@ -6,6 +7,9 @@
 
 struct SimCity;
 struct Maneuver;
+
+// The map's own controls while no trip runs: the zoom card, the scale bar's room and "Signaler".
+std::array<ScreenRect, 3> map_controls(const ScreenRect& map);
 
 // The report ahead that the alert card shows: the nearest not yet answered within 650 m.
 std::optional<AlertTarget> alert_report(const SimCity& app);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/overlays.h"
 #include "sim/side_panel.h"
 #include "kit/fit.h"
 #include "kit/widgets.h"
@@ -11,6 +12,8 @@
 namespace {
 constexpr float side_panel_width = 340.0f;
 constexpr float side_panel_margin = 16.0f;
+// How far a fitted view keeps the destination from the map's controls: its marker and the place's above it.
+constexpr float destination_clearance = 30.0f;
 }  // namespace
 
 const char* level_title(uint32_t points) {
@@ -69,6 +72,12 @@ void SimCity::fit_view(Vec2 lo, Vec2 hi) {
   // The margins leave room for the cards over the map.
   zoom = std::clamp(fit_scale(map_rect, 160.0f, 220.0f, hi.x - lo.x, hi.y - lo.y, 200.0f), 0.2f, 1.6f);
   view_center = Vec2{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+  if (dest_name) {
+    const Vec2 d = city.nodes[dest_node].pos - view_center;
+    const std::array<ScreenRect, 3> controls = map_controls(map_rect);
+    zoom = std::max(clear_scale(map_rect, d.x, d.y, zoom, std::span<const ScreenRect>(controls), destination_clearance),
+                    min_city_zoom);
+  }
   follow = false;
 }
 

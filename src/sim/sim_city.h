@@ -126,7 +126,8 @@ struct SimCity {
   // The city the application opens on, chosen at start: catalogue entry i, without a welcome or reports
   // yet; does nothing when i is beyond the catalogue.
   void open_at_start(uint64_t i);
-  // Zoom and centre on the box from lo to hi in the last map rectangle; stops following the car.
+  // Zoom and centre on the box from lo to hi in the last map rectangle, the destination (when there is
+  // one) clear of the map's own controls; stops following the car.
   void fit_view(Vec2 lo, Vec2 hi);
 
   // One step of the simulation: clock, car, community. dt in real seconds.

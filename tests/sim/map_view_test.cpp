@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "kit/cards.h"
 #include "kit/paint.h"
+#include "kit/scale_bar.h"
 #include "kit/imgui_color.h"
 #include "support/app_ui.h"
 #include "support/card_placement.h"
@@ -110,6 +112,57 @@ TEST(MapView, RouteTimeBadgesAreDrawnOverThePlaceMarkers) {
     ASSERT_GE(markers, 0);
     EXPECT_GT(drawn, markers) << "option " << i;
   }
+}
+
+std::optional<ScreenRect> window_rect(const char* name) {
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !w->Active) return std::nullopt;
+  return ScreenRect{w->Pos, w->Pos + w->Size};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST(MapView, AFittedRouteKeepsItsDestinationClearOfTheMapsControls) {
+  AppUi a(simulated_city());
+  ImGui::GetIO().DisplaySize = ImVec2(960, 620);
+  SimCity& sim = a.app->sim;
+  sim.sim_speed = 0;
+  a.run(2);
+  // The room kept for the zoom card holds it.
+  const std::optional<ScreenRect> card = window_rect("zoom");
+  ASSERT_TRUE(card);
+  const ScreenRect room = zoom_card_room(sim.map_rect);
+  EXPECT_TRUE(card->min.x >= room.min.x - 0.5f && card->min.y >= room.min.y - 0.5f &&
+              card->max.x <= room.max.x + 0.5f && card->max.y <= room.max.y + 0.5f);
+  int planned = 0;
+  // From a few starts across the city to every node: routes of every shape and size.
+  const size_t nodes = sim.city.nodes.size();
+  for (size_t start : {size_t(0), nodes / 5, 2 * nodes / 5, 3 * nodes / 5, 4 * nodes / 5}) {
+    sim.start_node = start;
+    for (size_t node = 0; node < sim.city.nodes.size(); ++node) {
+      if (sim.city.nodes[node].edges.empty() || node == start) continue;
+      sim.plan(node, "Point sur la carte");
+      a.run();
+      ++planned;
+      // The destination's disc, and a place's marker standing over it.
+      const ImVec2 d = a.screen(sim.city.nodes[node].pos);
+      const ScreenRect marker{d - ImVec2(12, 26), d + ImVec2(12, 9)};
+      const std::optional<ScaleBar> bar = scale_bar(1.0 / static_cast<double>(sim.zoom));
+      ASSERT_TRUE(bar);
+      const std::optional<ScreenRect> controls[] = {window_rect("zoom"), window_rect("reportbtn"),
+                                                    scale_bar_rect(scale_bar_corner(sim.map_rect), *bar)};
+      for (const std::optional<ScreenRect>& c : controls) {
+        ASSERT_TRUE(c) << node;
+        EXPECT_FALSE(overlap(marker, *c)) << "from " << start << " to " << node << ": at " << d.x << ", " << d.y
+                                          << " under " << c->min.x << ", " << c->min.y << " – " << c->max.x << ", "
+                                          << c->max.y;
+      }
+      EXPECT_TRUE(overlap(marker, sim.map_rect)) << node;
+    }
+  }
+  EXPECT_GT(planned, 500);
 }
 
 TEST(MapView, ContextMenuGoesStartsOrReportsAtThePoint) {
