@@ -1,7 +1,9 @@
 // The speech library: espeak-ng's French voice synthesized into a buffer, played through the PulseAudio
 // simple API. Everything here runs on the speaking thread alone.
 #include <espeak-ng/speak_lib.h>
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/mainloop.h>
 #include <pulse/simple.h>
 
 #include <algorithm>
@@ -40,8 +42,29 @@ bool start_synthesizer() {
   return true;
 }
 
+// Whether a sound server answers, asked without starting one: left to itself, libpulse spawns a daemon
+// when none runs.
+bool server_answers() {
+  pa_mainloop* loop = pa_mainloop_new();
+  if (!loop) return false;
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Ravelune");
+  bool ready = false;
+  if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+    while (true) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      ready = state == PA_CONTEXT_READY;
+      if (ready || !PA_CONTEXT_IS_GOOD(state) || pa_mainloop_iterate(loop, 1, nullptr) < 0) break;
+    }
+    pa_context_disconnect(context);
+  }
+  if (context) pa_context_unref(context);
+  pa_mainloop_free(loop);
+  return ready;
+}
+
 bool connect() {
   if (output) return true;
+  if (!server_answers()) return false;
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_S16LE;
   spec.rate = static_cast<uint32_t>(synth.rate);
