@@ -10,11 +10,13 @@ constexpr double toast_seconds = 5.0;
 
 void Session::thanked(Board board, uint32_t id, std::string_view author) {
   set_handled(board, id);
+  thanked_.insert({board, id});
   toast("Vous avez remercié " + std::string(author), colors::success_green, toast_seconds);
 }
 
 void Session::confirmed(Board board, uint32_t id) {
   set_handled(board, id);
+  confirmed_.insert({board, id});
   points_ += answer_points;
   toast("Merci pour la confirmation · +2 points", colors::success_green, toast_seconds);
 }
@@ -24,7 +26,10 @@ void Session::removed() {
   toast("Signalement retiré · +2 points", colors::success_green, toast_seconds);
 }
 
+void Session::took_back() { toast("Signalement retiré", colors::success_green, toast_seconds); }
+
 void Session::posted(Board board, uint32_t id, ReportKind kind, Alerted alerted) {
+  mine_.insert({board, id});
   if (alerted == Alerted::No) set_handled(board, id);
   points_ += post_points;
   own_reports_ += 1;

@@ -50,25 +50,34 @@ class Session {
   bool handled(Board board, uint32_t id) const { return handled_.count({board, id}) > 0; }
   // The alert leaves the report alone from now on.
   void set_handled(Board board, uint32_t id) { handled_.insert({board, id}); }
-  // The board's reports are gone (another city).
+  // The board's reports are gone (another city): what was answered and posted there is forgotten.
   void forget_handled(Board board) {
-    std::erase_if(handled_, [board](const std::pair<Board, uint32_t>& h) { return h.first == board; });
+    auto of_board = [board](const std::pair<Board, uint32_t>& h) { return h.first == board; };
+    std::erase_if(handled_, of_board);
+    std::erase_if(thanked_, of_board);
+    std::erase_if(confirmed_, of_board);
+    std::erase_if(mine_, of_board);
   }
 
-  // One more thanks for the report's author. Null when no report has this id.
+  // What the user did with a report of `board`: thanked it, confirmed it, posted it.
+  bool has_thanked(Board board, uint32_t id) const { return thanked_.count({board, id}) > 0; }
+  bool has_confirmed(Board board, uint32_t id) const { return confirmed_.count({board, id}) > 0; }
+  bool is_mine(Board board, uint32_t id) const { return mine_.count({board, id}) > 0; }
+
+  // One more thanks for the report's author, once. Null when no report has this id or it was thanked.
   template <class R>
   R* thank(Board board, std::vector<R>& reports, uint32_t id) {
-    R* r = find(reports, id);
+    R* r = has_thanked(board, id) ? nullptr : find(reports, id);
     if (!r) return nullptr;
     r->thanks += 1;
     thanked(board, id, r->author);
     return r;
   }
 
-  // The report is still there: +2 points. Null when no report has this id.
+  // The report is still there: +2 points, once. Null when no report has this id or it was confirmed.
   template <class R>
   R* confirm(Board board, std::vector<R>& reports, uint32_t id) {
-    R* r = find(reports, id);
+    R* r = has_confirmed(board, id) ? nullptr : find(reports, id);
     if (r) confirmed(board, id);
     return r;
   }
@@ -81,6 +90,17 @@ class Session {
     if (it == reports.end()) return false;
     reports.erase(it);
     removed();
+    return true;
+  }
+
+  // The user takes back a report of their own: it leaves the list, no points. False when no report of
+  // theirs has this id.
+  template <class R>
+  bool remove_mine(Board board, std::vector<R>& reports, uint32_t id) {
+    auto it = std::find_if(reports.begin(), reports.end(), [id](const R& r) { return r.id == id; });
+    if (it == reports.end() || !is_mine(board, id)) return false;
+    reports.erase(it);
+    took_back();
     return true;
   }
 
@@ -106,11 +126,13 @@ class Session {
   void thanked(Board board, uint32_t id, std::string_view author);
   void confirmed(Board board, uint32_t id);
   void removed();
+  void took_back();
   void posted(Board board, uint32_t id, ReportKind kind, Alerted alerted);
 
   uint32_t points_ = starting_points;
   uint32_t own_reports_ = starting_own_reports;
   std::set<std::pair<Board, uint32_t>> handled_;
+  std::set<std::pair<Board, uint32_t>> thanked_, confirmed_, mine_;
   std::vector<Toast> toasts_;
   bool night_ = false;
 };

@@ -339,3 +339,5 @@ void RealMap::thank_report(uint32_t id) { session.thank(Board::RealMap, reports,
 void RealMap::confirm_report(uint32_t id) { session.confirm(Board::RealMap, reports, id); }
 
 void RealMap::remove_report(uint32_t id) { session.remove(reports, id); }
+
+void RealMap::remove_my_report(uint32_t id) { session.remove_mine(Board::RealMap, reports, id); }

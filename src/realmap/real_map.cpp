@@ -156,8 +156,13 @@ void RealMap::apply(RoutesResp& r) {
 
 void RealMap::map_keys() {
   if (!zoom_keys(*this)) return;  // typing in the search field zooms nothing
-  // Escape: the context menu, then the report menu, then the place's card (as its "Fermer").
-  if (escape_press(report_menu_open, place.has_value() && !nav) == EscapeCloses::Card) close_place();
+  // Escape: the context menu, then the report menu, then a report pin's card, then the place's card (as its
+  // "Fermer").
+  if (escape_press(report_menu_open, pin_card.is_open() || (place.has_value() && !nav)) != EscapeCloses::Card) return;
+  if (pin_card.is_open())
+    pin_card.close();
+  else
+    close_place();
 }
 
 void RealMap::advance(float dt) {

@@ -17,6 +17,7 @@
 #include "kit/host.h"
 #include "kit/map_turn.h"
 #include "kit/palette.h"
+#include "kit/pin_card.h"
 #include "kit/press_guard.h"
 #include "kit/stop_request.h"
 #include "community/session.h"
@@ -129,6 +130,7 @@ struct RealMap {
   bool report_menu_open = false;
   PressGuard press_guard;    // what comes with a press that changed the panel waits out a double click
   StopRequest stop_request;  // the drive's stop, asked for once
+  PinCard pin_card;          // the card a click on a report pin opened
   bool show_steps = false;
   bool demo_pending = false;
   bool demo_failed = false;
@@ -172,8 +174,8 @@ struct RealMap {
   void move_position(WorldPoint point);           // the position moves (a drive, a stop): "ma position"
   void go_back_to_place();                        // "← Retour à …": the place and itineraries as they were
   void route_to_point(WorldPoint point);          // "Itinéraire vers ce lieu": the point becomes the place, routed to
-  // Unless typing: "+"/"=", "−"/"-" zoom by one level; Escape closes the context menu, the report menu or
-  // the place's card, one per press, topmost first.
+  // Unless typing: "+"/"=", "−"/"-" zoom by one level; Escape closes the context menu, the report menu, a
+  // report pin's card or the place's card, one per press, topmost first.
   void map_keys();
 
   // Place search and reverse geocoding.
@@ -254,6 +256,7 @@ struct RealMap {
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);
   void remove_report(uint32_t id);
+  void remove_my_report(uint32_t id);  // "Retirer mon signalement": no points
   // The steps ahead of the car: (step, distance from the car), at most `max`.
   std::vector<std::pair<Step, double>> steps_ahead(size_t max) const;
  private:

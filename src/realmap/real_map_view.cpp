@@ -201,16 +201,20 @@ void draw_pins(ImDrawList* dl, const RealMap& rm, const Projection& pr) {
 // [SECTION] Reports
 //-----------------------------------------------------------------------------
 
-// Every report near the map as a pin; returns the last one under the pointer.
-const GeoReport* draw_reports(ImDrawList* dl, const RealMap& rm, const Projection& pr, const MapInput& in) {
+// Every report near the map as a pin; returns the last one under the pointer. The open pin card learns
+// where its pin is.
+const GeoReport* draw_reports(ImDrawList* dl, RealMap& rm, const Projection& pr, const MapInput& in) {
   const ImVec2 m0 = rm.map_rect.min, m1 = rm.map_rect.max;
   const GeoReport* hovered = nullptr;
+  std::optional<ImVec2> card_pin;
   for (const GeoReport& r : rm.reports) {
     ImVec2 p = pr.screen(r.pos) + ImVec2(0, -16);
     if (p.x < m0.x - 30 || p.x > m1.x + 30 || p.y < m0.y - 30 || p.y > m1.y + 30) continue;
     draw_report_pin(dl, r.kind, p);
     if (in.pointer_known && distance(in.pointer, p) < 14) hovered = &r;
+    if (rm.pin_card.report == r.id) card_pin = pr.screen(r.pos);
   }
+  rm.pin_card.drawn_at(card_pin);
   return hovered;
 }
 
@@ -237,7 +241,7 @@ void draw_marker(ImDrawList* dl, const RealMap& rm, const Projection& pr) {
 
 void draw_hovered_card(ImDrawList* dl, const RealMap& rm, const Palette& pal, const Projection& pr,
                        const GeoReport* hovered) {
-  if (!hovered) return;
+  if (!hovered || rm.pin_card.report == hovered->id) return;  // its own card is open
   const GeoReport& r = *hovered;
   std::string text = std::string(label(r.kind)) + " — " + std::string(description(r.kind)) + "\npar " + r.author +
                      " · " + report_age(rm.clock, r.created) + " · " + counted(r.thanks, "merci", "mercis").str();
@@ -279,15 +283,21 @@ void draw_notices(ImDrawList* dl, const RealMap& rm, const Palette& pal) {
 // [SECTION] Click
 //-----------------------------------------------------------------------------
 
-// A click: the attribution opens its provider's page; then a result pin, otherwise a picked point named
-// by reverse geocoding.
-void click(RealMap& rm, const Projection& pr, const MapInput& in, Host& host) {
+// A click: the attribution opens its provider's page; a report pin, `pin`, its card, also while driving;
+// then a result pin, otherwise a picked point named by reverse geocoding. A click off the report pins
+// closes the card.
+void click(RealMap& rm, const Projection& pr, const MapInput& in, Host& host, const GeoReport* pin) {
   if (!(in.primary_click && in.pointer_known)) return;
   const ScreenRect box = attribution_box(rm);
   if (in.pointer.x >= box.min.x && in.pointer.y >= box.min.y && in.pointer.x < box.max.x && in.pointer.y < box.max.y) {
     host.open_url(attribution_url(rm));
     return;
   }
+  if (pin) {
+    rm.pin_card.open(pin->id, pr.screen(pin->pos));
+    return;
+  }
+  rm.pin_card.close();
   if (rm.nav) return;
   std::optional<size_t> hit;
   for (size_t i = 0; i < rm.hits.size(); ++i)
@@ -401,6 +411,6 @@ void RealMap::map(const Palette& pal, Host& host) {
   draw_notices(dl, *this, pal);
   dl->PopClipRect();
 
-  click(*this, pr, in, host);
+  click(*this, pr, in, host, hovered);
   context_menu(*this, pr, host);
 }

@@ -6,6 +6,7 @@
 #include "kit/frame_box.h"
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
+#include "kit/pin_card.h"
 #include "kit/press_guard.h"
 #include "kit/ui_probe.h"
 #include "kit/widgets.h"
@@ -105,5 +106,6 @@ void RealMap::overlays(const Palette& pal) {
     show_speed(*this, pal);
     show_trip_bar(*this, pal);
   }
+  pin_card_area("real-pincard", Board::RealMap, pal, *this);
   show_report_menu(*this, pal);
 }

@@ -141,3 +141,7 @@ void SimCity::confirm_report(uint32_t id) {
 void SimCity::remove_report(uint32_t id) {
   if (session.remove(reports, id)) reports_changed = true;
 }
+
+void SimCity::remove_my_report(uint32_t id) {
+  if (session.remove_mine(Board::City, reports, id)) reports_changed = true;
+}

@@ -391,18 +391,34 @@ struct HoveredReport {
   ImVec2 road;  // the report's road point on screen, below its pin
 };
 
-// Reports pinned above their road point; returns the last one under the pointer.
-HoveredReport draw_report_pins(ImDrawList* dl, const SimCity& app, const View& view, const MapInput& in) {
-  const ImVec2 m0 = app.map_rect.min, m1 = app.map_rect.max;
+// A report's road point on screen, unless its pin lies too far off the map to be drawn.
+std::optional<ImVec2> pin_road(const SimCity& app, const View& view, const Report& r) {
+  const ImVec2 road = view.screen(app.report_pos(r));
+  const ImVec2 p = road + ImVec2(0, -16);
+  if (!inside(p, app.map_rect.min - ImVec2(30, 30), app.map_rect.max + ImVec2(30, 30))) return std::nullopt;
+  return road;
+}
+
+// The report whose pin's head lies under the pointer: the last drawn of them, on top.
+HoveredReport report_under(const SimCity& app, const View& view, const MapInput& in) {
   HoveredReport hovered;
-  for (const Report& r : app.reports) {
-    ImVec2 road = view.screen(app.report_pos(r));
-    ImVec2 p = road + ImVec2(0, -16);
-    if (!inside(p, m0 - ImVec2(30, 30), m1 + ImVec2(30, 30))) continue;
-    draw_report_pin(dl, r.kind, p);
-    if (in.pointer_known && distance(in.pointer, p) < 14) hovered = {&r, road};
-  }
+  if (!in.pointer_known) return hovered;
+  for (const Report& r : app.reports)
+    if (std::optional<ImVec2> road = pin_road(app, view, r); road && distance(in.pointer, *road + ImVec2(0, -16)) < 14)
+      hovered = {&r, *road};
   return hovered;
+}
+
+// Reports pinned above their road point; the open pin card learns where its pin is.
+void draw_report_pins(ImDrawList* dl, SimCity& app, const View& view) {
+  std::optional<ImVec2> card_pin;
+  for (const Report& r : app.reports) {
+    const std::optional<ImVec2> road = pin_road(app, view, r);
+    if (!road) continue;
+    draw_report_pin(dl, r.kind, *road + ImVec2(0, -16));
+    if (app.pin_card.report == r.id) card_pin = road;
+  }
+  app.pin_card.drawn_at(card_pin);
 }
 
 //-----------------------------------------------------------------------------
@@ -427,7 +443,7 @@ void draw_sim_car(ImDrawList* dl, const SimCity& app, const View& view) {
 //-----------------------------------------------------------------------------
 
 void draw_hovered_card(ImDrawList* dl, const SimCity& app, const Palette& pal, const HoveredReport& hovered) {
-  if (!hovered.report) return;
+  if (!hovered.report || app.pin_card.report == hovered.report->id) return;  // its own card is open
   const Report& r = *hovered.report;
   const Text text = cat(label(r.kind), " — ", description(r.kind), "\npar ", r.author, " · ",
                         report_age(app.clock, r.created), " · ", counted(r.thanks, "merci", "mercis"), " · ",
@@ -478,12 +494,20 @@ void SimCity::map(const Palette& pal) {
   draw_routes(dl, *this, view);
   draw_street_names(dl, *this, view, pal);
   draw_river_names(dl, *this, view, pal);
-  // A click on a place plans a route to it, before the destination is drawn.
-  if (std::optional<size_t> place = draw_places(dl, *this, view, pal, in))
+  // A click on a report pin opens its card; on a place, it plans a route there before the destination is
+  // drawn; elsewhere it closes the pin's card.
+  const HoveredReport hovered = report_under(*this, view, in);
+  const std::optional<uint32_t> pin_clicked =
+      in.primary_click && hovered.report ? std::optional<uint32_t>(hovered.report->id) : std::nullopt;
+  if (std::optional<size_t> place = draw_places(dl, *this, view, pal, in); place && !pin_clicked)
     plan(city.places[*place].node, std::string(city.places[*place].name));
+  if (pin_clicked)
+    pin_card.open(*pin_clicked, hovered.road);
+  else if (in.primary_click)
+    pin_card.close();
   draw_destination(dl, *this, view);
   draw_badges(dl, *this, view);
-  const HoveredReport hovered = draw_report_pins(dl, *this, view, in);
+  draw_report_pins(dl, *this, view);
   draw_sim_car(dl, *this, view);
   // City units are metres; the zoom is screen points per metre.
   if (std::optional<ScaleBar> bar = scale_bar(1.0 / static_cast<double>(zoom)))

@@ -9,6 +9,7 @@
 #include "kit/map_input.h"
 #include "kit/paint.h"
 #include "kit/scale_bar.h"
+#include "kit/pin_card.h"
 #include "kit/press_guard.h"
 #include "sim/sim_city.h"
 
@@ -125,10 +126,17 @@ void SimCity::overlays(const Palette& pal) {
   } else {
     show_report_button(*this);
   }
+  pin_card_area("pincard", Board::City, pal, *this);
   show_report_menu(*this, pal);
 }
 
 void SimCity::map_keys() {
   if (!zoom_keys(*this)) return;
-  if (escape_press(report_menu_open, arrival.has_value() && !driving) == EscapeCloses::Card) close_arrival();
+  // The pin's card lies over the arrival card's panel: it closes first.
+  if (escape_press(report_menu_open, pin_card.is_open() || (arrival.has_value() && !driving)) != EscapeCloses::Card)
+    return;
+  if (pin_card.is_open())
+    pin_card.close();
+  else
+    close_arrival();
 }

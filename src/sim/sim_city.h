@@ -10,6 +10,7 @@
 #include "kit/map_turn.h"
 #include "kit/frame_need.h"
 #include "kit/palette.h"
+#include "kit/pin_card.h"
 #include "kit/press_guard.h"
 #include "kit/stop_request.h"
 #include "community/report.h"
@@ -104,6 +105,7 @@ struct SimCity {
   bool reports_changed = false;
   PressGuard press_guard;    // what comes with a press that changed the panel waits out a double click
   StopRequest stop_request;  // the drive's stop, asked for once
+  PinCard pin_card;          // the card a click on a report pin opened
 
   explicit SimCity(Session& user) : session(user) {}
 
@@ -136,7 +138,9 @@ struct SimCity {
   // The simulated map in the central panel (map_view.cpp) and the cards over it (overlays.cpp).
   void map(const Palette& palette);
   void overlays(const Palette& palette);
-  void map_keys();  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, unless a text field has the focus
+  // "+"/"=", "−"/"-" zoom and Escape closes the report menu, a report pin's card or the arrival card, one per
+  // press, unless a text field has the focus.
+  void map_keys();
 
   // What the map's pointer and context menu do (sim_actions.cpp).
   void pan_view(ImVec2 drag);  // by a drag of screen points; stops following the car
@@ -192,6 +196,7 @@ struct SimCity {
   void thank_report(uint32_t id);
   void confirm_report(uint32_t id);
   void remove_report(uint32_t id);
+  void remove_my_report(uint32_t id);  // "Retirer mon signalement": no points
   Vec2 report_pos(const Report& report) const;
 
  private:

@@ -55,4 +55,37 @@ TEST(Session, AnswersBelongToTheMapOfTheReport) {
   EXPECT_EQ(user.toasts()[1].text, "Vous avez remercié Lucie");
 }
 
+// Each answer is given once: a second thanks or confirmation of the same report changes nothing. Only a
+// report of the user's own is taken back, without points.
+TEST(Session, AnswersAreGivenOnceAndOnlyOwnReportsAreTakenBack) {
+  Session user;
+  std::vector<Report> city = {Report{"Lucie", 0, 0, 1, 0.5f, 0, 0, ReportKind::Jam}};
+  const uint32_t mine = user.post_mine(Board::City, ReportKind::Police, [&](std::string_view author) -> Report& {
+    city.push_back(Report{std::string(author), 0, 0, 2, 0.5f, 0, 0, ReportKind::Police});
+    return city.back();
+  }).id;
+  const uint32_t points = user.points();
+  EXPECT_FALSE(user.has_thanked(Board::City, 1));
+  ASSERT_TRUE(user.thank(Board::City, city, 1));
+  EXPECT_FALSE(user.thank(Board::City, city, 1));
+  ASSERT_TRUE(user.confirm(Board::City, city, 1));
+  EXPECT_FALSE(user.confirm(Board::City, city, 1));
+  EXPECT_EQ(city[0].thanks, 1u);
+  EXPECT_EQ(user.points(), points + 2);
+  EXPECT_TRUE(user.has_thanked(Board::City, 1));
+  EXPECT_TRUE(user.has_confirmed(Board::City, 1));
+  EXPECT_FALSE(user.has_thanked(Board::RealMap, 1));
+
+  EXPECT_FALSE(user.remove_mine(Board::City, city, 1));  // Lucie's
+  EXPECT_FALSE(user.remove_mine(Board::RealMap, city, mine));  // another map's report of that number
+  ASSERT_TRUE(user.remove_mine(Board::City, city, mine));
+  EXPECT_EQ(city.size(), 1u);
+  EXPECT_EQ(user.points(), points + 2);
+  EXPECT_EQ(user.toasts().back().text, "Signalement retiré");
+
+  user.forget_handled(Board::City);  // another city: its answers go with it
+  EXPECT_FALSE(user.has_thanked(Board::City, 1));
+  EXPECT_FALSE(user.has_confirmed(Board::City, 1));
+}
+
 }  // namespace
