@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/cards.h"
 #include "kit/frame_box.h"
 #include "kit/imgui_color.h"
 #include "kit/paint.h"
@@ -9,12 +10,9 @@
 
 namespace {
 
-// The zoom card's layout (zoom_card): three 34-point buttons inside margins of 6, 16 below the map's top
-// and 62 left of its right edge; the compass keeps 10 points under it.
+// One button of the zoom card's size in a card of its margins, 10 points under the zoom card.
 constexpr float zoom_button = 34;
 constexpr float zoom_margin = 6;
-constexpr float zoom_top = 16;
-constexpr float zoom_left = 62;
 constexpr float gap = 10;
 constexpr float needle = 11;       // from the compass's centre to either tip
 constexpr float needle_half = 4;   // half its width at the centre
@@ -22,8 +20,8 @@ constexpr float needle_half = 4;   // half its width at the centre
 }  // namespace
 
 ImVec2 compass_corner(ScreenRect map) {
-  const float zoom_height = 2 * zoom_margin + 3 * zoom_button + 2 * ImGui::GetStyle().ItemSpacing.y;
-  return ImVec2(map.max.x - zoom_left, map.min.y + zoom_top + zoom_height + gap);
+  const ScreenRect zoom = zoom_card_room(map);
+  return ImVec2(zoom.min.x, zoom.max.y + gap);
 }
 
 bool compass_card(const char* id, ImVec2 pos, double heading, MapOrientation orientation, const Palette& pal) {
