@@ -231,9 +231,8 @@ BENCHMARK(BM_DecodeBomb)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // The tile pass alone (manual time), for a full 1360 × 840 view at a fractional zoom; `holes` in
 // every ten tiles are missing and show their ancestor two levels up. With `outage`, every tile of the
 // view failed instead, none due again yet: the pass counts them for the "Carte indisponible" line.
-void BM_TilePassFullView(benchmark::State& state) {
-  const int holes = static_cast<int>(state.range(0));
-  const bool outage = state.range(1) != 0;
+// A map `turn`ed draws its tiles as turned quads.
+void tile_pass_full_view(benchmark::State& state, int holes, bool outage, const MapTurn& turn) {
   HeadlessContext headless(ImVec2(1360, 840), HeadlessFonts::Builtin);
   NullHost& host = headless.host;
   TileLayer layer;
@@ -242,7 +241,7 @@ void BM_TilePassFullView(benchmark::State& state) {
   const double zoom = 14.51;  // level 15 drawn at 0.71 ×: the most tiles a view can show
   // First pass asks for every visible tile; answer them, all but the holes, and the ancestors.
   ImGui::NewFrame();
-  layer.draw_tiles(ImGui::GetBackgroundDrawList(), map, centre, zoom, false, host);
+  layer.draw_tiles(ImGui::GetBackgroundDrawList(), map, centre, zoom, false, host, turn);
   ImGui::Render();
   std::vector<TileKey> keys(layer.queue->keys.begin(), layer.queue->keys.end());
   layer.queue->keys.clear();
@@ -265,7 +264,7 @@ void BM_TilePassFullView(benchmark::State& state) {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     auto t0 = Clock::now();
-    layer.draw_tiles(dl, map, centre, zoom, false, host, 1.0);  // no failed tile comes due
+    layer.draw_tiles(dl, map, centre, zoom, false, host, 1.0, turn);  // no failed tile comes due
     auto t1 = Clock::now();
     drawn = dl->CmdBuffer.Size;
     ImGui::Render();
@@ -276,6 +275,15 @@ void BM_TilePassFullView(benchmark::State& state) {
   state.counters["outage_line"] = layer.outage_retry_in.has_value();
   layer.release_all(host);
 }
+void BM_TilePassFullView(benchmark::State& state) {
+  tile_pass_full_view(state, static_cast<int>(state.range(0)), state.range(1) != 0, MapTurn{});
+}
 BENCHMARK(BM_TilePassFullView)->Args({0, 0})->Args({2, 0})->Args({0, 1})->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same full view heading-up, turned by 37° about a pivot lifted to 70 % of its height.
+void BM_TilePassFullViewTurned(benchmark::State& state) {
+  tile_pass_full_view(state, 0, false, map_turn(ScreenRect{{0, 0}, {1360, 840}}, 37 * 3.141592653589793 / 180, 1));
+}
+BENCHMARK(BM_TilePassFullViewTurned)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
