@@ -1,7 +1,7 @@
 // Watches a running program for a while, as scripts/bench --idle asks: the CPU it takes (all its threads,
 // % of one core), the frames it presents (from the frame log its window keeps, RAVELUNE_FRAME_LOG), the
 // longest time between two of them, its wake-ups (voluntary context switches of all its threads) and
-// its threads.
+// its threads. Without a frame log (a build from before it keeps one) the frames read -1.
 //   ravelune_idle_probe PID FRAME_LOG SECONDS
 #include <dirent.h>
 #include <unistd.h>
@@ -62,21 +62,19 @@ int main(int argc, char** argv) {
   const std::string pid = argv[1];
   const FrameLog log = FrameLog::open_existing(argv[2]);
   const double seconds = std::atof(argv[3]);
-  if (!log) {
-    std::fprintf(stderr, "no frame log at %s\n", argv[2]);
-    return 1;
-  }
+  // A program that keeps no frame log (a build from before it) is measured without its frames: -1.
   const Sample a = sample(pid);
   const int64_t from = frame_log_now();
-  const uint64_t laid_out = log.record()->laid_out.load();
+  const uint64_t laid_out = log ? log.record()->laid_out.load() : 0;
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const Sample b = sample(pid);
   const int64_t to = frame_log_now();
-  const FrameSpan span = frames_between(*log.record(), from, to);
+  const FrameSpan span = log ? frames_between(*log.record(), from, to) : FrameSpan{};
   const double elapsed = static_cast<double>(to - from) / 1e9;
+  const double fps = log ? static_cast<double>(span.presented) / elapsed : -1;
+  const double laid_out_fps = log ? static_cast<double>(log.record()->laid_out.load() - laid_out) / elapsed : -1;
   std::printf("cpu_pct %.2f fps %.2f laid_out_fps %.2f longest_frame_ms %.1f wakeups_per_s %.1f threads %d\n",
-              100.0 * (b.cpu_s - a.cpu_s) / elapsed, static_cast<double>(span.presented) / elapsed,
-              static_cast<double>(log.record()->laid_out.load() - laid_out) / elapsed, span.longest_gap_ms,
+              100.0 * (b.cpu_s - a.cpu_s) / elapsed, fps, laid_out_fps, log ? span.longest_gap_ms : -1.0,
               static_cast<double>(b.wakeups - a.wakeups) / elapsed, b.threads);
   return 0;
 }

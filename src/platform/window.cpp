@@ -316,6 +316,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
   bool picture_changed = true;
   uint64_t last_picture = 0;
   bool told_shown = true;
+  bool shown = true;  // as last seen
   double waited = 0;  // seconds waited by choice since the last frame
   bool events_came = false;  // input handled while the last frame was held back
   const auto window_shown = [&] {
@@ -326,7 +327,7 @@ std::optional<std::string> run_window(const WindowOptions& options,
     // Frames at the display's rate while the picture moves; otherwise a wait until input, an answer
     // (a worker's repaint posts an empty event) or the next moment something is due.
     const FrameSchedule next = frame_schedule(FrameState{host.need(), glfwGetTime() - last_frame_time,
-                                                         picture_changed, window_shown(), options.screenshot_run});
+                                                         picture_changed, shown, options.screenshot_run});
     if (events_came) {
       events_came = false;  // handled while the last frame was held: this frame is theirs
     } else if (next.step == FrameStep::Wait) {
@@ -340,8 +341,9 @@ std::optional<std::string> run_window(const WindowOptions& options,
       glfwPollEvents();
     }
     if (glfwWindowShouldClose(window)) break;
-    // A window nobody sees draws nothing; one frame, laid out only, tells the maps when it goes.
-    const bool shown = window_shown();
+    // A window nobody sees draws nothing; one frame, laid out only, tells the maps when it goes. (Each
+    // look is a round trip to the X server: one a turn.)
+    shown = window_shown();
     if (!shown && !told_shown) continue;
     if (shown && !told_shown) damaged = true;
     if (scale_changed) {

@@ -101,12 +101,13 @@ TEST(SimClock, AtRestTheNextFrameIsDueWhenSomethingChanges) {
 
   c.push_report(ReportKind::Police, 0, "Camille", 0.5f, -590.0);  // expires 10 s on: 600 s of life
   need = c.frame_need();
-  EXPECT_NEAR(need.due_in, 10.0 / 3.0 + sim_step, 1e-9) << "the next minute of its age in the panel, 10 s on too";
-  c.reports.back().created = c.clock - 50.0;  // its age turns to 1 min 10 s on
+  EXPECT_NEAR(need.due_in, 10.0 / 3.0 + sim_step, 1e-9) << "its expiry, 10 s on";
+  // Its age in the panel turns to 1 min 10 s on: a look, drawn up to a second late with what else changes.
+  c.reports.back().created = c.clock - 50.0;
   need = c.frame_need();
-  EXPECT_NEAR(need.due_in, 10.0 / 3.0 + sim_step, 1e-9);
+  EXPECT_NEAR(need.due_in, 10.0 / 3.0 + 1.0 + sim_step, 1e-9);
   c.reports.back().created = c.clock - 55.0;
-  EXPECT_NEAR(c.frame_need().due_in, 5.0 / 3.0 + sim_step, 1e-9);
+  EXPECT_NEAR(c.frame_need().due_in, 5.0 / 3.0 + 1.0 + sim_step, 1e-9);
 
   c.drive_across();
   EXPECT_TRUE(c.frame_need().animating);
