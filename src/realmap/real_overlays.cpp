@@ -10,6 +10,7 @@
 #include "kit/press_guard.h"
 #include "kit/ui_probe.h"
 #include "kit/widgets.h"
+#include "realmap/real_controls.h"
 #include "realmap/real_map.h"
 
 namespace {
@@ -19,12 +20,13 @@ constexpr BannerLook green_banner{rgb(15, 107, 67), rgb(220, 245, 230), rgb(170,
 
 // The layer switch: a preview of the layer a click shows.
 void layers_tile(RealMap& rm) {
-  begin_area("real-layers", ImVec2(rm.map_rect.min.x + 16, rm.map_rect.max.y - 16), ImVec2(0, 1));
+  begin_area("real-layers", ImVec2(rm.map_rect.min.x + layers_tile_inset, rm.map_rect.max.y - layers_tile_inset),
+             ImVec2(0, 1));
   ImVec2 p = ImGui::GetCursorScreenPos();
-  bool clicked = ImGui::InvisibleButton("layers", ImVec2(78, 78));
+  bool clicked = ImGui::InvisibleButton("layers", ImVec2(layers_tile_side, layers_tile_side));
   probe_item("real-layers");
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 q = p + ImVec2(78, 78), c = p + ImVec2(39, 39);
+  const ImVec2 q = p + ImVec2(layers_tile_side, layers_tile_side), c = p + ImVec2(layers_tile_side, layers_tile_side) * 0.5f;
   dl->PushClipRectFullScreen();
   dl->AddRectFilled(p + ImVec2(0, 2), q + ImVec2(0, 2), to_imu32(colors::shade), 10);
   dl->PopClipRect();

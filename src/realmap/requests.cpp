@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "realmap/real_map.h"
+#include "realmap/real_controls.h"
 #include "kit/fit.h"
 #include "common/utf8.h"
 #include "services/http.h"
@@ -113,6 +114,11 @@ void RealMap::select_place(const PlaceHit& hit) {
   route_error.reset();
 }
 
+namespace {
+// How far a fitted view keeps the destination from the map's controls: its pin stands 33 points tall.
+constexpr double destination_pin_clearance = 36;
+}  // namespace
+
 void RealMap::fit_view(const std::vector<WorldPoint>& pts) {
   if (pts.empty()) return;
   double x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
@@ -123,6 +129,13 @@ void RealMap::fit_view(const std::vector<WorldPoint>& pts) {
   view_center = WorldPoint{(x0 + x1) / 2, (y0 + y1) / 2};
   // A world unit is 2^zoom points; a box without extent (one point) comes out at the clamp's 17.
   zoom = std::clamp(std::log2(fit_scale(map_rect, 160.0, 200.0, x1 - x0, y1 - y0, 1e-9)), min_zoom_level, max_fit_zoom_level);
+  // Itineraries in view keep their destination's pin clear of the map's own controls.
+  if (dest && !routes_.empty()) {
+    const std::array<ScreenRect, 3> controls = real_map_controls(map_rect, compass_shown);
+    const double s = clear_scale(map_rect, dest->pos.x - view_center.x, dest->pos.y - view_center.y, std::exp2(zoom),
+                                 std::span<const ScreenRect>(controls), destination_pin_clearance);
+    zoom = std::max(std::log2(s), min_zoom_level);
+  }
   follow = false;
 }
 
