@@ -122,6 +122,26 @@ TEST(IdleWindow, TheSimulatedCityAtRestDrawsAtMostTwoFramesASecond) {
   expect_at_rest(w, "simulated city");
 }
 
+// Out of sight (unmapped: no window manager runs under the tests' X server), the window lays out one frame,
+// which tells the maps, and draws none; mapped again, it is drawn at once.
+TEST(IdleWindow, AWindowOutOfSightDrawsNothing) {
+  Watched w(RAVELUNE_BINARY, {"RAVELUNE_DEMO=city"}, "hidden");
+  ASSERT_NE(w.window, 0u) << read_all(w.child.stderr_path);
+  ASSERT_TRUE(w.log) << "no frame log";
+  std::this_thread::sleep_for(2s);
+  const std::string id = std::to_string(w.window);
+  ASSERT_TRUE(xdo("windowunmap " + id));
+  std::this_thread::sleep_for(500ms);
+  const uint64_t laid_out = w.log.record()->laid_out.load();
+  const FrameSpan hidden = w.frames_over(5s);
+  EXPECT_EQ(hidden.presented, 0u) << "frames drawn out of sight";
+  EXPECT_EQ(w.log.record()->laid_out.load(), laid_out) << "frames laid out out of sight";
+  const int64_t mapped = frame_log_now();
+  ASSERT_TRUE(xdo("windowmap " + id));
+  EXPECT_TRUE(wait_for([&] { return frames_between(*w.log.record(), mapped, frame_log_now()).presented > 0; }, 2s))
+      << "not drawn again once shown";
+}
+
 // Tiles come one by one, slowly, while nobody touches the window: each is drawn as it comes, and the
 // window draws little else.
 TEST(IdleWindow, ATileArrivingIsDrawnWithoutInput) {
