@@ -20,8 +20,10 @@ inline constexpr double short_form_ahead = 5;
 inline constexpr double least_timed_speed = 5;
 // From this simulation speed on, only short forms, and what would wait behind a sentence is left unsaid.
 inline constexpr float fast_sim_speed = 10;
-// How long a sentence lasts, in real seconds: the synthesizer's French at its normal rate, and a pause.
-inline constexpr double spoken_bytes_per_second = 14;
+// How long a sentence lasts, in real seconds: espeak-ng's French at its normal rate says about 20 bytes of
+// text a second (2.6 s for the 53 of "Dans 400 mètres, tournez à gauche sur Rue de Rivoli"), counted a little
+// slower, and a pause.
+inline constexpr double spoken_bytes_per_second = 18;
 inline constexpr double pause_after_sentence = 0.4;
 // Sentences waiting at most; one more pushes out the oldest.
 inline constexpr size_t max_waiting = 6;
