@@ -64,7 +64,6 @@ bool server_answers() {
 
 bool connect() {
   if (output) return true;
-  if (!server_answers()) return false;
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_S16LE;
   spec.rate = static_cast<uint32_t>(synth.rate);
@@ -87,6 +86,8 @@ void apply_volume(std::vector<short>& samples, float volume) {
 }
 
 SpeechOutcome say(const char* sentence, float volume, const std::atomic<bool>* stop) {
+  // Without a server nothing is synthesized: the voice's data stays unread.
+  if (!output && !server_answers()) return SpeechOutcome::NoSoundServer;
   if (!start_synthesizer()) return SpeechOutcome::NoSynthesizer;
   if (!connect()) return SpeechOutcome::NoSoundServer;
   synth.samples.clear();
