@@ -24,6 +24,11 @@ FrameNeed toolkit_need() {
   for (bool down : io.KeysDown)
     if (down) need.animate();
   const ImGuiContext& g = *ImGui::GetCurrentContext();
+  // A window placing itself (a popup or a card just opened, hidden while it measures itself, or fitting
+  // its size) shows only on a frame to come, whose picture nothing else would ask for.
+  for (const ImGuiWindow* window : g.Windows)
+    if (window->Active && (window->Hidden || window->AutoFitFramesX > 0 || window->AutoFitFramesY > 0))
+      need.animate();
   if (io.ConfigInputTextCursorBlink && g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId)
     need.due(caret_toggle_in(g.InputTextState.CursorAnim));
   return need;

@@ -2,7 +2,8 @@
 #include "kit/frame_need.h"
 
 // What Dear ImGui itself needs of the frames to come: a key or button held repeats or drags without new
-// input, and a focused text field's caret blinks.
+// input, a window just opened shows only once it has measured itself, and a focused text field's caret
+// blinks.
 FrameNeed toolkit_need();
 
 // The caret of a field focused for `anim` seconds of its blink timer (below 0 just after a keystroke):

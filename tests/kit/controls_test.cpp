@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/palette.h"
+#include "kit/toolkit_need.h"
 #include "kit/imgui_color.h"
 #include "support/app_ui.h"
 
@@ -118,6 +119,23 @@ TEST(Controls, TheCityListIsOpaqueByDayAndNight) {
     a.run();
     ASSERT_FALSE(window_shown("##Combo_00")) << night;
   }
+}
+
+// The list opens hidden on the click's frame, while it measures itself: that frame asks for the next, or a
+// window waiting for events would show the list only at the next input.
+TEST(Controls, AListJustOpenedAsksForTheFrameThatShowsIt) {
+  AppUi a(simulated_city());
+  a.run(2);
+  EXPECT_FALSE(toolkit_need().animating);
+  ASSERT_TRUE(a.click("city"));
+  const ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->Hidden);
+  EXPECT_TRUE(toolkit_need().animating);
+  a.run();
+  ASSERT_FALSE(list->Hidden);
+  a.run();
+  EXPECT_FALSE(toolkit_need().animating);
 }
 
 }  // namespace
