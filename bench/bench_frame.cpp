@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one whole interface frame without a GPU: NewFrame, the application's ui, Render.
 #include <benchmark/benchmark.h>
 #include <imgui.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long real itineraries: reading a 2 MB routing answer from its bytes, and a whole headless real-map frame
 // while driving one of three 20,000-point itineraries among 30 reports.
 #include <benchmark/benchmark.h>

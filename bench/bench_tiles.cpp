@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tiles: decoding from the disk cache through load_tile against the bare decoders over the same files;
 // the decoders against stb_image, which the app used before, on aerial JPEGs and street-map PNGs; the
 // bombs of tests/support/tile_bombs.h; and the per-frame tile pass of a full 1360 × 840 view.

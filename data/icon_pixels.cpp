@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: reads the icon's PNG renderings and writes the C++ source that holds their pixels, so that
 // the program hands them to the window without decoding anything at start.
 //   icon_pixels OUTPUT.cpp PNG...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the real map's frame loop makes of a hostile answer, once its reader has made what it can of the
 // body: the first byte chooses the kind (modulo 4: route answer, search answer, reverse answer, tile
 // bytes), the rest is the body. The readers' own promises are the other targets'; here the answer goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's scan for the screenshot path, the input split on NUL bytes into arguments (what
 // argv can hold), against the rule read apart: the argument after the first exact "--screenshot".
 #include <algorithm>

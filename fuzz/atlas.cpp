@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font atlas file's description of its faces, as a start reads it from the cache folder once the file's
 // key and checksums hold: refused whole, or an atlas whose every face lays text out and draws it.
 #include <imgui.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAVELUNE_CITY's reading and the UTF-8 test of RAVELUNE_DEMO, each against a reading of its own rule
 // written apart from the code.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a broken promise stops the run with its reason, and the letter-safe
 // prefix check. The host that draws nowhere is the tests' NullHost (support/null_host.h).

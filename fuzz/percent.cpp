@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search query's percent-encoding: only unreserved characters and %XX with upper-case digits, each
 // byte kept or escaped by the rule, and the text decodes back to the query.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a reverse label makes of the picked place, checked where the label renames it (fuzz_reverse) and
 // where the frame loop applies the answer (fuzz_answers).

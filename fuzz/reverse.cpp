@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geocoder's reverse answer as the job takes it: body, document, label; the label then renames the
 // picked place. What the frame loop makes of it is fuzz_answers'.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The router's answer as the route thread takes it: the body becomes a document, the document
 // itineraries, whose geometry the drive walks. What the frame loop makes of them is fuzz_answers'.
 #include <cmath>

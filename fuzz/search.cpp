@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geocoder's search answer as the job takes it: body, document, places, each with the texts its
 // result row shows. What the frame loop makes of them is fuzz_answers'.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tile bytes as a worker takes them: decoded to straight RGBA, the same picture every time, then fetched
 // as a download (no disk cache) that brings them. What the frame loop makes of the picture is fuzz_answers'.
 #include "fuzz_support.h"

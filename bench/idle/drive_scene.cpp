@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive under way in a real window, for scripts/bench --idle to set beside the maps at rest: the app's
 // own loop and RaveluneApp, started as main.cpp starts them, then driving. `city`: the simulated city's
 // drive to "Travail"; `real`: the real map's demonstration drive, its itinerary from the loopback router

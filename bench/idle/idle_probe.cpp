@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a running program for a while, as scripts/bench --idle asks: the CPU it takes (all its threads,
 // % of one core), the frames it presents (from the frame log its window keeps, RAVELUNE_FRAME_LOG), the
 // longest time between two of them, its wake-ups (voluntary context switches of all its threads) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of a real-map session holding 700 tiles: the whole app on a headless context, its six
 // workers fetching from a loopback tile server, a host that keeps a copy of every texture's pixels as
 // a software GL driver does, and the view panned at level 15 until the table is full.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up cost of the app as it starts for real: the window, the GL context, Dear ImGui, the fonts
 // baked into their atlas and uploaded, the application object, and the first frame drawn and shown.
 // The real map opens (the default), aimed at addresses where nothing listens. One run per process;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor under the start-up benchmark: the least a GLFW + OpenGL 3 + Dear ImGui program does to show
 // one frame — the same window and context as the app's, ImGui's built-in font, one small window of text,
 // drawn in that first frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What both start-up programs measure with, so that scripts/bench sets their keys side by side.
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "city/city.h"
 
 EdgeHit nearest_edge(const City& city, Vec2 p) {

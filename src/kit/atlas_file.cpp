@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/atlas_file.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/frame_need.h"
 
 FrameNeed toasts_need(const std::vector<Toast>& toasts, double now) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/map_paint.h"
 
 #include "kit/imgui_color.h"

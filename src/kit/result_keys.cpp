@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/result_keys.h"
 
 #include <imgui_internal.h>

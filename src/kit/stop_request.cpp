@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/stop_request.h"
 
 StopPress StopRequest::press(double now) {

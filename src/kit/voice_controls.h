@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spoken guidance's controls, the same on both maps; what they change is the session's.
 #include <imgui.h>

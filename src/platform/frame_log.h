@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frames a window lays out and draws, counted where another process can read them: a file of
 // fixed layout mapped by both sides. The loop keeps it only when RAVELUNE_FRAME_LOG names the file,

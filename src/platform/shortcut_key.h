@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window system names keys by where they sit on a US keyboard; shortcuts go by the letter printed on
 // the key, so that Ctrl+Q on a French AZERTY keyboard is the key labelled Q, not the one labelled A.

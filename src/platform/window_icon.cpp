@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window_icon.h"
 
 #include <GLFW/glfw3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map's simulated drive on a real itinerary, and its reports.
 //
 // [SECTION] Index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the real map does when the user acts: called by the side panel (real_side_panel.cpp), the cards
 // (real_overlays.cpp) and the view (real_map_view.cpp), so that draw code never resets fields itself.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the real map's picture needs of the frames to come.
 #include <imgui.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real drive's spoken guidance: the next step and the alerted report, told to the announcer once a
 // frame in the map's simulated time.
 #include "realmap/real_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map in the central area (RealMap::map): the input area, the tile pass, the layers back to
 // front, then the click and the context menu. The pan, the zoom and the menu's actions are RealMap's
 // (real_actions.cpp).

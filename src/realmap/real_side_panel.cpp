@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map's side panel "real-side", one function per section, top to bottom.
 //
 // [SECTION] Index

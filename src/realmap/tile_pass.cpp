@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's per-frame tile pass, answers from the workers, the retries of failed tiles, and the bound
 // on the table.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six tile workers and the download lanes they share.
 //
 // Workers take keys from the back of the queue and load them (disk cache, else download). Downloads go

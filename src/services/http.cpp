@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web client's side of the transfers: it loads the transfer library on the first request and hands
 // every request to it (transport.h). Nothing of libcurl is linked into the program.
 #include "services/http.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HTTP dates read and written without the C library's locale or time zone.
 #include "services/http_date.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tiles' decoders: PNG through libspng, JPEG through libjpeg-turbo, as straight RGBA.
 #include <spng.h>
 #include <turbojpeg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the readers of the services' answers (route_service, place_search) share, on simdjson's DOM: the
 // answer's document and the lookups every reader makes. Only the services' sources include it; the

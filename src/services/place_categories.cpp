@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sections:
 //   table          — the French names of the commonest OSM class/type pairs the geocoder returns, grouped
 //                    by class, sorted by class then type in byte order (the lookup searches it by halves)

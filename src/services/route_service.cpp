@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sections:
 //   fields        — texts cut where they are read, numbers, a step as the router tells it
 //   refusal_line  — the router's codes in French

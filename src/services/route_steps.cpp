@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sections:
 //   Way          — what a step names: its road and where it leads, from ref, name and destinations
 //   tails        — the words after the maneuver: " sur A 6 vers Lyon", " vers Lyon (A 6)"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The router's steps told in French: what one step says, and which steps go untold.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pauses of hosts that asked the client to back off, and how long each refusal asks for.
 #include "services/service_pause.h"
 

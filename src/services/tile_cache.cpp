@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a tile's bytes come from: the disk cache first, then the tile service, asked again once the tile
 // outlives the lifetime its answer gave; decoding to RGBA through the image decoders.
 #include <algorithm>

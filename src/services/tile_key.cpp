@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/tile_key.h"
 
 std::string tile_name(const TileKey& key) {

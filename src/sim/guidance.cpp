@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated drive's spoken guidance: the next maneuver and the alerted report, told to the announcer
 // at every step of the simulated clock.
 #include "sim/overlays.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated city's map in the central panel (SimCity::map): the input area, the layers back to front,
 // then the context menu. The pan, the zoom and the menu's actions are SimCity's (sim_actions.cpp).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated city's cards over the map, one function per card in the order they are shown.
 #include "sim/overlays.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated city's side panel "side", one function per section, top to bottom.
 //
 // [SECTION] Index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the simulated city does when the user acts: called by the side panel (side_panel.cpp), the cards
 // (overlays.cpp) and the view (map_view.cpp), so that draw code never resets fields itself.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spoken guidance's schedule and queue: what is due at a moment of a drive, said once, one sentence at a
 // time, nothing said once it no longer holds. Time is the map's simulated time.

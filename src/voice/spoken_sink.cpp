@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "voice/spoken_sink.h"
 
 #include "common/module_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the voice says, written for the synthesizer: distances as people say them, ordinals in words, no
 // abbreviation it would read letter by letter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An idle frame never touches the heap: the city at rest, a drive under way, the real map with its
 // tiles ready. Every malloc of the main thread is counted during the frames; Dear ImGui's own go
 // through its allocator hooks and are counted apart. When a frame allocates, the stacks of the first

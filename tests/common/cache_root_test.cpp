@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program caches: under HOME, or a folder of the user's own in the temporary directory, never
 // one another user made or could write to.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time a frame hands the simulations: a hitch counts at most 0.1 s, a wait the loop chose in full.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a fresh prefix and checks that a freedesktop.org desktop finds Ravelune there:
 # the program, its menu entry with the keys menus and launchers read, and its icon.
 #   check_install.sh CMAKE BUILD_DIR PREFIX BINDIR DATADIR

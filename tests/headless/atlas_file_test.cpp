@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baked atlas kept on disk: read back, it is the atlas that was baked, field for field; any other file
 // — cut, altered, for other fonts or another scale — is refused and leaves a bake to do.
 #include "kit/atlas_file.h"

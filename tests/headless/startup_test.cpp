@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction of the application from the command line and the environment.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arrow keys pan either map by an eighth of its width or height per press, held down they repeat,
 // they leave a text field's keys alone, and like a drag they stop the view following the car.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Check boxes, combos and text fields of both side panels, by day and by night: each draws a frame edge
 // that stands out from the panel, and its fill differs from the panel's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's keys in both modes: Ctrl+Q closes the window, Ctrl+F puts the keyboard in the search field.
 #include <gtest/gtest.h>
 

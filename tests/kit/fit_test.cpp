@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fitted view keeps its point (the destination) clear of the map's own controls, shrinking towards
 // its centre no more than it must.
 #include <gtest/gtest.h>

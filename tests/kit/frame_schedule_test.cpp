@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the window draws and when it waits: the decision after a frame, from what the frame declared.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer input both maps read: the press frame's motion, drags, clicks, the wheel.
 #include <gtest/gtest.h>
 

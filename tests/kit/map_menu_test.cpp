@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A map's context menu stays on the map point it was opened on: it follows that point on screen while
 // the map moves under it, keeps inside the map near its edges, and closes once the point leaves the map.
 #include <gtest/gtest.h>

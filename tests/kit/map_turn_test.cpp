@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A map shown turned: its picture to the screen and back at several headings, where the car sits, and
 // the easing of the turn from frame to frame.
 #include "kit/map_turn.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The card a click on a report pin opens, on both maps, through whole headless frames: the alert card's
 // answers with their points and toasts, each given once; the user's own report taken back without points.
 #include <gtest/gtest.h>

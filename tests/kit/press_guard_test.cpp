@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait after a press that changed a panel: as long as a double click, never shorter than 0.5 s.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard in the result lists of both search fields: Down and Up move a highlight through the rows,
 // Enter opens a row as a click on it does, Escape with a row highlighted empties the field and the list.
 // The real map's results come from the geocoder's stand-in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scale bar at the bottom left of both maps: the round length it picks for a scale, the ground
 // resolution of the real map at its latitude, where it sits among the cards, and its day and night colours.
 #include <gtest/gtest.h>

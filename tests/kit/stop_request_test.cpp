@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive's stop asked for once, carried out by a second press within 3 s.
 #include <gtest/gtest.h>
 

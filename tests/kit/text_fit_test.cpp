@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-line texts fitted to a width with the interface's own fonts.
 #include <gtest/gtest.h>
 

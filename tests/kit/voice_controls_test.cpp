@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice's controls: "Guidage vocal" and its volume in the settings of both panels, Ctrl+M, the
 // banner's speaker, and the muted line while no sound server answers. What they change is the session's.
 #include <gtest/gtest.h>

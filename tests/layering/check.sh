@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The include rule as the build enforces it: a module sees the headers of what it links and nothing above.
 #   check.sh COMPILER MODULE "INCLUDE_DIRS" SOURCE_DIR FOLDER FORBIDDEN_HEADER... (dirs separated by ';')
 # Compiles each header of SOURCE_DIR/FOLDER on its own with the module's include directories (every one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test build of the app: its service addresses come from the environment of the window test that
 // starts it, which runs loopback stand-ins of the tile, geocoding and routing services.
 #include <cstdlib>

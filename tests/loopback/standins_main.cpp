@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one command against loopback stand-ins of the tile, geocoding and routing services:
 //   ravelune_standins -- COMMAND [ARG...]
 // The command gets RAVELUNE_LOOPBACK_TILES and RAVELUNE_LOOPBACK_SERVICES (read by ravelune_loopback);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The package package_build made installs with apt, the program it puts on the PATH fails to start without
 # a display as it should, and purging it leaves nothing of it. Root only: otherwise it says so and exits
 # 77, which CTest shows as skipped. apt is given no package source, so it installs from this machine alone:

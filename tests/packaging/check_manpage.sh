@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages, English and French, format without one warning, through groff with every warning on
 # and through man as lintian runs it, and document what the program reads: each RAVELUNE_ variable the
 # sources take from the environment, and the tile cache's folder as the code builds it.

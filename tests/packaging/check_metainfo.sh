@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The AppStream metadata as the build writes it: appstreamcli finds no error and no warning (pedantic
 # notes are shown, they do not fail), and it agrees with what it describes: the desktop entry it launches,
 # the version CMake numbers, the README's pictures, the project's https://ravelune.app/ addresses.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/package builds the native source package and ravelune_VERSION_ARCH.deb from a clean copy of the
 # tree; the build dependencies are those scripts/bootstrap installs; the .deb holds exactly what
 # cmake --install put in it, with the copyright and changelog, the program stripped, its dependencies read

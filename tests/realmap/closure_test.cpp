@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A closed road on the drive, through whole headless frames against the stand-ins: its alert card stays,
 // the car stops before it and the arrival time counts the wait, the router is asked once about it, and the
 // car goes on when the road reopens or when the user says it is gone.

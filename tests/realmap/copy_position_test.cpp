@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map's context menu copies a position: its coordinates always, its address once the geocoder's
 // answer has named the point. The clipboard is the toolkit's, here one that keeps the text for the test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map heading-up in a drive, through whole headless frames: the compass turns the map with the
 // car, which then sits low on it, and the pointer acts on the world point under it on the turned map.
 #include <gtest/gtest.h>

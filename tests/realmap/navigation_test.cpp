@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated drive on a real itinerary, without any window: the car and its arrival, the simulated
 // reports of the drive and of itinerary answers, the alert and its answers, rerouting and the
 // demonstration. Random draws are checked against an independent replay of the generator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cards over the real map through whole headless frames: when each shows and where, and what its
 // controls do; plus the side panel's navigation section. Tiles come from a loopback stand-in; drives run
 // on hand-made itineraries, held still unless a test lets the clock run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the side panel says when the router or the geocoder fails, through whole headless frames against
 // loopback stand-ins: the router's own refusals (sent with status 400, as the real one does) read as French
 // lines of the program's own, every other failure as the client's short French phrase inside the panel's

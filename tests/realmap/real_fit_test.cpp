@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view fitted to an itinerary keeps the destination's pin clear of the real map's own controls: the
 // zoom card and the compass, the layer switch, the scale bar.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real drive's spoken guidance, without any window: a drive along a meridian with a motorway exit
 // half-way hears it long then short, once each, then the arrival.
 #include <gtest/gtest.h>

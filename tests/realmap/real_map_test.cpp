@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real-map mode through whole headless frames, its geocoder and router played by loopback stand-ins:
 // searching, picking and naming places, asking for itineraries, the city shortcuts, the context menu,
 // the attribution and the zoom limits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map's context menu stays on the point it was opened on while the map follows the drive, and
 // the report chosen in it lands there.
 #include <gtest/gtest.h>

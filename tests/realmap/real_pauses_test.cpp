@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map against loaded services, through whole headless frames: a geocoder, a router or a tile
 // service that answers 429 (with a Retry-After in seconds, as an HTTP date, or none) or 503 with a
 // Retry-After is left alone until then. The user reads one line per service saying when to ask again,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fast clicks that overtake answers on the real map, through whole headless frames: a stand-in holds one
 // answer back (a reverse lookup, an itinerary or a search) while the user picks another place, closes the
 // card, changes city or starts another request, and the answer arrives before or after. At the end the

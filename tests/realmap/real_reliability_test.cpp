@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map against services that misbehave: answers overtaken by newer requests in any order,
 // answers that lie about their shape, a router that never answers, and queries that try to reach into
 // the request's other parameters. The geocoder and router are loopback stand-ins.

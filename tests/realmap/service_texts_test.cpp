@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the services' answers put on screen, through whole headless frames against loopback stand-ins:
 // texts of any length are cut before the interface sees them (a name of 20,000 characters once aborted
 // Dear ImGui, "Too many vertices in ImDrawList using 16-bit indices"), lists hold no more than was asked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real map through whole headless frames while its tile host is out, then back: the line saying
 // when the tiles are asked for again, on the frame clock the test moves, and the view coming back.
 #include <gtest/gtest.h>

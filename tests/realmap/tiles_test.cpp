@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tile layer: the per-frame pass against a table the test fills by hand, then the whole pipeline
 // (six workers, disk cache, downloads) against the loopback stand-in, and the retries of failed tiles
 // on a clock the test sets.

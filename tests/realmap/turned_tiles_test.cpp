@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tile pass of a map shown turned: every tile as a turned quad, every point of the map covered, no
 // tile drawn that the turned map does not meet.
 #include <gtest/gtest.h>

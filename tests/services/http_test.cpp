@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP client against loopback stand-ins: bodies, failures and their French phrases, limits,
 // headers, redirects, aborts, and the router's 4xx answers kept as answers.
 #include "services/http.h"

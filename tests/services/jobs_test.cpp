@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One-shot background jobs, and the end of the process while they are inside requests.
 #include "services/jobs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The French names of the geocoder's place categories: the table's shape, and what a result shows for
 // a pair it knows, one it lacks and none.
 #include "services/place_categories.h"

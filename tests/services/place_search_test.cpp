@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Place search and reverse geocoding: the request texts, the reading of the geocoder's answers (its own
 // published samples among them), fitting the view, and which answers the mode applies.
 #include "support/offline_services.h"

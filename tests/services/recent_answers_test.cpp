@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answers a run keeps for questions asked again.
 #include "services/recent_answers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ground distances and the two operations on an itinerary: where it is after d metres, and how far along
 // it a point lies.
 #include "services/route_geometry.h"

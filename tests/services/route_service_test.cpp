@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route service's request text and the reading of its answers: errors, geometry, steps and their
 // French phrases, the stretching of the steps over the geometry, and the router's own published answers.
 #include "support/service_samples.h"

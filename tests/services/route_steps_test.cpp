@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The router's steps in French: ramps, merges, forks, exits and "continue" with their road numbers,
 // destinations and exit numbers; a roundabout told once with its way out; the U-turn and the roundabout
 // with icons of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a refusal asks a client to wait, the back-off without a time named, the pauses of hosts and
 // the line the user reads.
 #include "services/service_pause.h"

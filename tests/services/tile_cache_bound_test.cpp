@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk cache's bound: the trim of least recently used tiles, abandoned part files, and a full disk,
 // on a small tmpfs the test mounts (skipped with the reason where mount is not allowed).
 #include <fcntl.h>

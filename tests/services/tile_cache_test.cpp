@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk cache of tiles against the loopback tile service: tiles asked for again once their lifetime is
 // over (If-Modified-Since, 304 or a new picture), and a cache whose files are never read or written
 // through a link, nor read when they are not regular files.

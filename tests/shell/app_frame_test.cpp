@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole frames of the application, headless: modes, city choice, colours, time.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screenshot run that opens on the real map: the demonstration drive starts when its itinerary
 // arrives, and the capture waits until the drive runs and every tile of the view is loaded. Tiles and
 // itineraries come from loopback stand-ins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot step of a --screenshot run, driven headless with a host that records the capture request.
 #include <gtest/gtest.h>
 #include <stb_image.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An hour of simulated time at ×10 in each mode, through whole interface frames: the heap stays flat
 // after warm-up, report and toast lists stay bounded, report ids only grow, and in the real map no
 // answer to an overtaken request is ever applied. Peak memory is printed for the performance notes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated map under the pointer: pan, zoom, clicks on places, the context menu.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

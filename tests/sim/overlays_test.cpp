@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cards over the simulated map: when each shows, and what its controls do.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

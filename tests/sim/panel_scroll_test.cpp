@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picking a place low in a long list of the side panel brings the route options into view, once: the
 // panel is free to scroll away from them afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user does in the simulated city's side panel, through whole headless frames.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated city keeps its own clock: fixed steps of 1/60 s, whenever the frames come.
 #include <gtest/gtest.h>
 

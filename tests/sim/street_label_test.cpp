@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Street names beside their own street: the label's centre at the written offset from the segment's
 // middle, the text along the segment and never upside down, whatever way the street runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a road's traffic tint next changes, against the tints themselves sampled every 10 ms.
 #include <gtest/gtest.h>
 

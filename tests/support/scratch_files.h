@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files a test makes and reads back: a cache folder of its own, removed before and after.
 #include <unistd.h>

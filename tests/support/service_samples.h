@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services' own published answers, kept in tests/data/service-samples. A sample that is missing or
 // does not parse fails the test that asked for it; the test then stops on the empty value.

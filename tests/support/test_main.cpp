@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' main. The transfer library is loaded before any test, so that tests which count what their
 // requests do in a given time do not count its one load (slow under the sanitizers); a build that cannot
 // find it fails at once. Background request threads may outlive the test that started them (they are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Include after gtest and httplib: X11's macros (None, Status, Bool…) clash with their names.
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own libraries loaded on demand, and the start's hold on those loads until its first frame.
 #include "common/module_loader.h"
 

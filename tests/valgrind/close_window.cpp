@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closes the app's window the way a window manager would, after it has been shown for a while:
 //   ravelune_close_window PID SECONDS [WAIT_SECONDS]
 // waits (at most WAIT_SECONDS, default 600) for a window of process PID or of one it started

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads memcheck's XML reports of scripts/valgrind and gives the verdict.
 
 usage: summarize.py ROOT NAME=REPORT.xml... [--same SHORT LONG]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program starts without the speech engine: it links neither espeak-ng nor PulseAudio, which only the
 # speech library it loads for the first sentence does.
 #   check_linking.sh PROGRAM SPEECH_LIBRARY

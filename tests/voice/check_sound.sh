@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The voice for real: one sentence said with no sound server (the settings' line says so), then through a
 # PulseAudio daemon of the test's own with a null sink, recorded from its monitor and measured by sox.
 #   check_sound.sh SAY_ONCE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Says one sentence through the program's own voice and prints how it went: "Guidage vocal" once it was
 // heard, the settings' "Guidage vocal indisponible" when no sound server answered.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program started for a window test, with its standard error kept in a file.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary under the X server, driven by xdotool as a user would: during a drive the user reports
 // a closed road ahead from the map's menu; its alert card shows and the car stops short of it. Where to
 // click comes from the same steps laid out headless; what the window shows is read back from its pixels.

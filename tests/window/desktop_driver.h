@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window tests do as a user at the desktop would: xdotool on the test's own display, and waiting
 // for what the window should come to show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop reads to match the window to its menu entry and to draw it in a taskbar, read as the
 // desktop's own tools read it: xprop's WM_CLASS and _NET_WM_ICON.
 #include <gtest/gtest.h>

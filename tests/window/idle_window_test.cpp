@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary left alone under the X server: it draws when its picture changes, not before, and a
 // click or a tile's arrival is drawn at once. Frames are counted through the frame log the window keeps
 // when RAVELUNE_FRAME_LOG names it.

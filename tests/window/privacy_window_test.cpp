@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary under the X server as a user runs it: a window nobody sees asks for no tile, and a
 // cache in a temporary directory that another local user can write to opens no door to them.
 #include <gtest/gtest.h>

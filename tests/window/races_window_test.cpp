@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real binary under the X server, driven by xdotool as a user would, against stand-ins that hold an
 // itinerary back while the user picks another place. Where to click comes from the same layout run
 // headless; what the window shows is read back from its pixels.

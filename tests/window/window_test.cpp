@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real binary under the X server this test runs in and looks at its window through X11.
 #include <gtest/gtest.h>
 

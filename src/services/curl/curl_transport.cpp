@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfers of the web client, with libcurl: built as libravelune-transport.so, which the client
 // loads on its first request (transport.h).
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech library: espeak-ng's French voice synthesized into a buffer, played through the PulseAudio
 // simple API. Everything here runs on the speaking thread alone.
 #include <espeak-ng/speak_lib.h>
