@@ -30,6 +30,22 @@ void BM_FrameDriveScene(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDriveScene)->Unit(benchmark::kMicrosecond);
 
+// The staged drive held where it is (the car still, so that every frame draws the drive), north-up beside
+// heading-up, where every shape of the city turns with the car.
+void run_held_drive(benchmark::State& state, const char* scene) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string(scene), std::nullopt},
+                                 offline_services());
+  app->shot.reset();
+  app->sim.sim_speed = 0;
+  run_frames(state, h, *app);
+  state.counters["turned"] = app->sim.view_turn().turned;
+}
+void BM_FrameDriveHeldNorthUp(benchmark::State& state) { run_held_drive(state, "drive"); }
+void BM_FrameDriveHeldHeadingUp(benchmark::State& state) { run_held_drive(state, "drive-heading"); }
+BENCHMARK(BM_FrameDriveHeldNorthUp)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FrameDriveHeldHeadingUp)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_FrameWholeParisWithStreetNames(benchmark::State& state) {
   HeadlessContext h;
   auto app = RaveluneApp::create(std::nullopt, StartupEnv{std::string("city"), std::nullopt}, offline_services());

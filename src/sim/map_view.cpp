@@ -32,6 +32,7 @@
 #include "kit/imgui_color.h"
 #include "kit/map_input.h"
 #include "kit/map_menu.h"
+#include "kit/map_turn.h"
 #include "kit/map_paint.h"
 #include "kit/paint.h"
 #include "kit/scale_bar.h"
@@ -86,12 +87,19 @@ void rotated_text(ImDrawList* dl, ImVec2 top_left, ImVec2 size, float font_size,
   rotate_vertices(dl, first, top_left + size * 0.5f, theta);
 }
 
+// City points to the screen: the unturned picture, then the view's turn.
 struct View {
   ImVec2 c;
   Vec2 center;
   float zoom;
-  ImVec2 screen(Vec2 p) const { return ImVec2(c.x + (p.x - center.x) * zoom, c.y + (p.y - center.y) * zoom); }
-  Vec2 city(ImVec2 s) const { return Vec2{center.x + (s.x - c.x) / zoom, center.y + (s.y - c.y) / zoom}; }
+  MapTurn turn;
+  ImVec2 screen(Vec2 p) const {
+    return turn.screen(ImVec2(c.x + (p.x - center.x) * zoom, c.y + (p.y - center.y) * zoom));
+  }
+  Vec2 city(ImVec2 screen_point) const {
+    const ImVec2 s = turn.picture(screen_point);
+    return Vec2{center.x + (s.x - c.x) / zoom, center.y + (s.y - c.y) / zoom};
+  }
 };
 
 bool inside(ImVec2 p, ImVec2 lo, ImVec2 hi) { return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y; }
@@ -119,13 +127,15 @@ uint8_t node_class(const City& city, const Node& node) {
 //-----------------------------------------------------------------------------
 
 // The frame's drag, arrow keys and wheel applied to the view, which is then fixed for the frame's drawing;
-// a secondary click remembers the city point under the pointer for the context menu.
+// a secondary click remembers the city point under the pointer for the context menu. On a turned map the
+// screen's motions are turned back into the picture's.
 View apply_input(SimCity& app, const MapInput& in) {
   app.map_rect = in.rect;
-  if (in.drag) app.pan_view(*in.drag);
-  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) app.pan_view(*keys);  // and, as a drag, stops following
-  app.wheel_zoom(in.wheel, in.zoom_anchor(app.follow));
-  const View view{in.centre, app.view_center, app.zoom};
+  const MapTurn turn = app.view_turn();
+  if (in.drag) app.pan_view(turn.picture_vector(*in.drag));
+  if (std::optional<ImVec2> keys = arrow_pan(in.rect)) app.pan_view(turn.picture_vector(*keys));  // stops following
+  app.wheel_zoom(in.wheel, in.zoom_anchor(app.follow, turn));
+  const View view{in.centre, app.view_center, app.zoom, turn};
   if (in.secondary_click && in.pointer_known) app.menu_point = view.city(in.pointer);
   return view;
 }
@@ -149,7 +159,11 @@ void draw_ground(ImDrawList* dl, const SimCity& app, const View& view, const Pal
 
   if (city.sea) {
     float xs = *city.sea;
-    dl->AddRectFilled(view.screen({xs - 20000, -20000}), view.screen({xs, 20000}), to_imu32(pal.water));
+    if (view.turn.turned)
+      dl->AddQuadFilled(view.screen({xs - 20000, -20000}), view.screen({xs, -20000}), view.screen({xs, 20000}),
+                        view.screen({xs - 20000, 20000}), to_imu32(pal.water));
+    else
+      dl->AddRectFilled(view.screen({xs - 20000, -20000}), view.screen({xs, 20000}), to_imu32(pal.water));
     ImVec2 size = text_size("Mer Méditerranée", 15);
     paint_text(dl, view.screen({xs - 160, 0.35f * city.height}) - size * 0.5f, 15, pal.water_label, "Mer Méditerranée");
   }
@@ -436,7 +450,7 @@ void draw_sim_car(ImDrawList* dl, const SimCity& app, const View& view) {
     float len = length(dir);
     d = len > 0 ? dir * (1.0f / len) : Vec2{0, 0};
   }
-  draw_car(dl, p, ImVec2(d.x, d.y), car_halo);
+  draw_car(dl, p, view.turn.screen_vector(ImVec2(d.x, d.y)), car_halo);
 }
 
 //-----------------------------------------------------------------------------

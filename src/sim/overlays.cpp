@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/cards.h"
+#include "kit/compass.h"
 #include "kit/frame_box.h"
 #include "kit/icons.h"
 #include "kit/map_input.h"
@@ -116,6 +117,7 @@ std::optional<AlertTarget> alert_report(const SimCity& app) {
 
 void SimCity::overlays(const Palette& pal) {
   zoom_control("zoom", "recentre", *this, pal);
+  compass_control("compass", *this, pal);
   const float centre_x = (map_rect.min.x + map_rect.max.x) * 0.5f;
   toast_stack("toasts", ImVec2(centre_x, driving ? map_rect.max.y - 112 : map_rect.max.y - 24), session.toasts(), pal);
   // Decided once, from the trip as the side panel and the map left it this frame.

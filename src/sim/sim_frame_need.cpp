@@ -26,7 +26,8 @@ constexpr double look_slack = 1.0;
 FrameNeed SimCity::frame_need() const {
   FrameNeed need;
   // The car moves, and the view with it; steps owed are taken by the next frames.
-  if (driving || steps.behind()) {
+  // ... and the map turning back to north-up once the drive is over.
+  if (driving || steps.behind() || turning.heading != 0 || turning.lift != 0) {
     need.animate();
     return need;
   }

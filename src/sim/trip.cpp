@@ -105,4 +105,6 @@ void SimCity::step(float dt) {
   guide();
 
   if (driving && follow) view_center = view_center + (car_pos() - view_center) * std::min(4.0f * dt, 1.0f);
+  const Vec2 ahead = city.nodes[to_node].pos - city.nodes[from_node].pos;
+  ease_turn(turning, turn_target(orientation, driving, follow, heading_of(ahead.x, ahead.y), turning), dt);
 }

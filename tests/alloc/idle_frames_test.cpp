@@ -156,6 +156,16 @@ TEST_F(IdleFrames, DriveUnderWayAllocatesNothing) {
   expect_no_allocation(h, *app);
 }
 
+// The same drive heading-up: the city turned with the car.
+TEST_F(IdleFrames, DriveHeadingUpAllocatesNothing) {
+  HeadlessContext h;
+  auto app = RaveluneApp::create(std::string("/dev/null"), StartupEnv{std::string("drive-heading"), std::nullopt},
+                                 offline_services());
+  app->shot.reset();
+  expect_no_allocation(h, *app);
+  EXPECT_TRUE(app->sim.view_turn().turned);
+}
+
 // A query typed and its results listed, the keyboard still in the field.
 TEST_F(IdleFrames, CitySearchResultsAllocateNothing) {
   HeadlessContext h;
