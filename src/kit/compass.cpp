@@ -25,6 +25,12 @@ ImVec2 compass_corner(ScreenRect map) {
   return ImVec2(zoom.min.x, zoom.max.y + gap);
 }
 
+ScreenRect control_column(ScreenRect map, bool compass) {
+  ScreenRect column = zoom_card_room(map);
+  if (compass) column.max.y = compass_corner(map).y + zoom_button + 2 * zoom_margin;
+  return column;
+}
+
 bool compass_card(const char* id, ImVec2 pos, double heading, MapOrientation orientation, const Palette& pal) {
   begin_area(id, pos, ImVec2(0, 0));
   begin_box(card_style(pal.panel_fill, zoom_margin, zoom_margin));

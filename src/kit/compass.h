@@ -16,6 +16,10 @@ bool compass_card(const char* id, ImVec2 pos, double heading, MapOrientation ori
 // The compass card's top-left corner: under the zoom card of `map`, which sits at its top right.
 ImVec2 compass_corner(ScreenRect map);
 
+// The column of controls at the map's top right that a fitted view keeps clear of: the zoom card, and the
+// compass under it when the map shows one.
+ScreenRect control_column(ScreenRect map, bool compass);
+
 // A map the compass drives: where it lies, whether it shows the compass, its orientation and turn.
 template <class Map>
 concept TurnableMap = requires(Map& map) {

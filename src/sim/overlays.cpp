@@ -73,10 +73,10 @@ void show_report_menu(SimCity& app, const Palette& pal) {
 
 }  // namespace
 
-std::array<ScreenRect, 3> map_controls(const ScreenRect& map) {
+std::array<ScreenRect, 3> map_controls(const ScreenRect& map, bool compass) {
   const ImVec2 corner = map.max - ImVec2(report_button_inset, report_button_inset);
   const ScreenRect report_button{corner - ImVec2(report_button_width, report_button_height), corner};
-  return {zoom_card_room(map), scale_bar_room(map), report_button};
+  return {control_column(map, compass), scale_bar_room(map), report_button};
 }
 
 Text instruction(const Maneuver& m) {

@@ -9,8 +9,9 @@
 struct SimCity;
 struct Maneuver;
 
-// The map's own controls while no trip runs: the zoom card, the scale bar's room and "Signaler".
-std::array<ScreenRect, 3> map_controls(const ScreenRect& map);
+// The map's own controls while no trip runs: the zoom card with the compass under it (when shown), the
+// scale bar's room and "Signaler".
+std::array<ScreenRect, 3> map_controls(const ScreenRect& map, bool compass);
 
 // The report ahead that the alert card shows: the nearest not yet answered within 650 m.
 std::optional<AlertTarget> alert_report(const SimCity& app);

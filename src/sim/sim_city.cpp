@@ -75,7 +75,7 @@ void SimCity::fit_view(Vec2 lo, Vec2 hi) {
   view_center = Vec2{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
   if (dest_name) {
     const Vec2 d = city.nodes[dest_node].pos - view_center;
-    const std::array<ScreenRect, 3> controls = map_controls(map_rect);
+    const std::array<ScreenRect, 3> controls = map_controls(map_rect, compass_shown);
     zoom = std::max(clear_scale(map_rect, d.x, d.y, zoom, std::span<const ScreenRect>(controls), destination_clearance),
                     min_city_zoom);
   }

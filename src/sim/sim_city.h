@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "community/clock.h"
-#include "kit/map_turn.h"
 #include "kit/frame_need.h"
+#include "kit/map_turn.h"
 #include "kit/palette.h"
 #include "kit/pin_card.h"
 #include "kit/press_guard.h"

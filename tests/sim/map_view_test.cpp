@@ -152,7 +152,7 @@ TEST(MapView, AFittedRouteKeepsItsDestinationClearOfTheMapsControls) {
       const ScreenRect marker{d - ImVec2(12, 26), d + ImVec2(12, 9)};
       const std::optional<ScaleBar> bar = scale_bar(1.0 / static_cast<double>(sim.zoom));
       ASSERT_TRUE(bar);
-      const std::optional<ScreenRect> controls[] = {window_rect("zoom"), window_rect("reportbtn"),
+      const std::optional<ScreenRect> controls[] = {window_rect("zoom"), window_rect("compass"), window_rect("reportbtn"),
                                                     scale_bar_rect(scale_bar_corner(sim.map_rect), *bar)};
       for (const std::optional<ScreenRect>& c : controls) {
         ASSERT_TRUE(c) << node;
