@@ -108,15 +108,6 @@ bool drew_inside(const char* window, ImU32 color, const ScreenRect& r) {
   return false;
 }
 
-bool overlaps(const ScreenRect& a, const ScreenRect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
-ScreenRect window_rect(const char* id) {
-  ImGuiWindow* w = ImGui::FindWindowByName(id);
-  return ScreenRect{w->Pos, w->Pos + w->Size};
-}
-
 struct MapCase {
   const char* name;
   bool real;
@@ -159,11 +150,13 @@ TEST(ScaleBar, SitsAtTheBottomLeftClearOfTheCards) {
                                "speed", "toasts", "real-zoom", "zoom"};
         for (const char* id : cards)
           if (window_shown(id)) {
-            EXPECT_FALSE(overlaps(box, window_rect(id))) << where << ": " << id;
+            ASSERT_TRUE(window_rect(id)) << id;
+            EXPECT_FALSE(overlap(box, *window_rect(id))) << where << ": " << id;
           }
         if (m.real) {
           ASSERT_TRUE(window_shown("real-layers"));
-          EXPECT_LT(box.max.y, window_rect("real-layers").min.y) << where << ": above the layer switch";
+          ASSERT_TRUE(window_rect("real-layers"));
+          EXPECT_LT(box.max.y, window_rect("real-layers")->min.y) << where << ": above the layer switch";
         }
       }
     }

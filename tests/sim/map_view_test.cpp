@@ -115,16 +115,6 @@ TEST(MapView, RouteTimeBadgesAreDrawnOverThePlaceMarkers) {
   }
 }
 
-std::optional<ScreenRect> window_rect(const char* name) {
-  ImGuiWindow* w = ImGui::FindWindowByName(name);
-  if (!w || !w->Active) return std::nullopt;
-  return ScreenRect{w->Pos, w->Pos + w->Size};
-}
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 TEST(MapView, AFittedRouteKeepsItsDestinationClearOfTheMapsControls) {
   AppUi a(simulated_city());
   ImGui::GetIO().DisplaySize = ImVec2(960, 620);

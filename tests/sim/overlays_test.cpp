@@ -297,17 +297,6 @@ TEST(Overlays, SpeedBubbleShowsTheRoundedSpeed) {
   EXPECT_TRUE(a.ui.probe.has_text("53"));
 }
 
-// The rectangle a window of the last frame took.
-std::optional<ScreenRect> window_rect(const char* name) {
-  ImGuiWindow* w = ImGui::FindWindowByName(name);
-  if (!w || !w->Active) return std::nullopt;
-  return ScreenRect{w->Pos, w->Pos + w->Size};
-}
-
-bool overlap(const ScreenRect& a, const ScreenRect& b) {
-  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 TEST(Overlays, TheTripBarLeavesTheSpeedBubbleWholeFromTheSmallestWindowUp) {
   for (ImVec2 display : {ImVec2(960, 620), ImVec2(1100, 700), ImVec2(1360, 840)}) {
     AppUi a(simulated_city());

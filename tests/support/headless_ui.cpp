@@ -88,6 +88,16 @@ bool window_shown(const char* window_name) {
   return window && window->Active;
 }
 
+std::optional<ScreenRect> window_rect(const char* window_name) {
+  ImGuiWindow* w = ImGui::FindWindowByName(window_name);
+  if (!w || !w->Active) return std::nullopt;
+  return ScreenRect{w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y)};
+}
+
+bool overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
 std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color) {
   ImGuiWindow* w = ImGui::FindWindowByName(window_name);
   std::optional<ScreenRect> r;

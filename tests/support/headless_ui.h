@@ -49,5 +49,11 @@ ImU32 window_background(const char* window_name);
 // Whether a window (an area, a card, a panel) was shown in the last frame.
 bool window_shown(const char* window_name);
 
+// The rectangle a window took in the last frame, if it was shown.
+std::optional<ScreenRect> window_rect(const char* window_name);
+
+// Whether two rectangles share any point inside both.
+bool overlap(const ScreenRect& a, const ScreenRect& b);
+
 // The rectangle of the lines a window drew in one colour in the last frame, if it drew any.
 std::optional<ScreenRect> drawn_in(const char* window_name, ImU32 color);
