@@ -43,7 +43,6 @@ RouteOption SimCity::option_from(Path path) const {
     std::optional<float> t = edge_time(e);
     o.duration += t ? *t : inf;
     o.length += edge.length;
-    if (traffic_tint(traffic_factor(city, reports, clock, e)) != TrafficTint::Free) o.slow_length += edge.length;
     for (const Report& rep : reports)
       if (rep.edge == e) ++o.report_hits;
     auto it = std::find_if(tally.begin(), tally.end(), [&](const auto& s) { return s.first == edge.name; });
@@ -54,9 +53,21 @@ RouteOption SimCity::option_from(Path path) const {
   }
   std::stable_sort(tally.begin(), tally.end(), [](const auto& x, const auto& y) { return x.second > y.second; });
   if (!tally.empty()) o.main_street = std::string(tally.front().first);
+  o.slow_length = slow_length(path.edges);
   o.nodes = std::move(path.nodes);
   o.edges = std::move(path.edges);
   return o;
+}
+
+float SimCity::slow_length(const std::vector<size_t>& edges) const {
+  float metres = 0;
+  for (size_t e : edges)
+    if (traffic_tint(traffic_factor(city, reports, clock, e)) != TrafficTint::Free) metres += city.edges[e].length;
+  return metres;
+}
+
+void SimCity::retint_options() {
+  for (RouteOption& o : options) o.slow_length = slow_length(o.edges);
 }
 
 namespace {

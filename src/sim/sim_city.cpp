@@ -89,6 +89,7 @@ void SimCity::advance(double elapsed) {
 bool SimCity::ui(const Palette& palette, float dt) {
   // Simulation.
   advance(static_cast<double>(dt));
+  retint_options();
 
   // Layout.
   begin_side_panel("side", side_panel_width, side_panel_margin, palette.panel_fill);

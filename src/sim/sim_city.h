@@ -177,6 +177,11 @@ struct SimCity {
   void plan(size_t node, std::string name);
   void compute_options();
   RouteOption option_from(Path path) const;
+  // The metres of `edges` the map tints slow or heavy now.
+  float slow_length(const std::vector<size_t>& edges) const;
+  // The options' traffic as the map shows it this frame: the tints move with the clock between two
+  // computations of the options, and the cards' words follow them.
+  void retint_options();
   // The next `max` maneuvers (at most Maneuvers::capacity), valid until the trip or the city changes.
   Maneuvers maneuvers(size_t max) const;
 

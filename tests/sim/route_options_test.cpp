@@ -403,6 +403,22 @@ TEST(RouteOptionTest, DenseTrafficAndReportHits) {
   EXPECT_EQ(option_traffic_line(o), "Trafic dense sur 360 m · 7 signalements");
 }
 
+// The map tints with the clock; the cards' words follow between two computations of the options.
+TEST(RouteOptionTest, TheCardsTrafficFollowsTheTintsAsTheClockMoves) {
+  Session session;
+  SimCity app{session};
+  std::vector<Road> roads = {{0, 0, 200}, {0, 0, 620}, {0, 0, 300}};
+  roads[1].congestion = 0.7f;
+  roads[1].phase = -quarter_turn;  // the wave's trough at clock 0
+  app.city = row(roads);
+  app.options = {app.option_from(along_row(3))};
+  EXPECT_EQ(option_traffic_line(app.options[0]), "Trafic fluide");
+  app.clock = 150.0 * 3.14159265358979;  // half a wave later: its peak
+  ASSERT_NE(traffic_tint(traffic_factor(app.city, app.reports, app.clock, 1)), TrafficTint::Free);
+  app.retint_options();
+  EXPECT_EQ(option_traffic_line(app.options[0]), "Trafic dense sur 620 m");
+}
+
 // A card counts as dense exactly the edges the map tints orange or red, whatever their length.
 TEST(RouteOptionTest, WhatTheMapTintsIsNeverFluid) {
   struct Case {
