@@ -65,12 +65,12 @@ bool server_answers() {
 
 bool connect() {
   if (output) return true;
-  pa_sample_spec spec{};
-  spec.format = PA_SAMPLE_S16LE;
-  spec.rate = static_cast<uint32_t>(synth.rate);
-  spec.channels = 1;
+  pa_sample_spec sample_format{};
+  sample_format.format = PA_SAMPLE_S16LE;
+  sample_format.rate = static_cast<uint32_t>(synth.rate);
+  sample_format.channels = 1;
   int error = 0;
-  output = pa_simple_new(nullptr, "Ravelune", PA_STREAM_PLAYBACK, nullptr, "Guidage vocal", &spec, nullptr,
+  output = pa_simple_new(nullptr, "Ravelune", PA_STREAM_PLAYBACK, nullptr, "Guidage vocal", &sample_format, nullptr,
                          nullptr, &error);
   return output != nullptr;
 }
